@@ -1,0 +1,13 @@
+// Everything that the emulated PC takes from the world outside. A program gets the real things and a
+// test gets fakes; files are real for both.
+#pragma once
+
+#include "platform/host/host_clock.h"
+
+namespace sonvexa {
+
+struct Host {
+  HostClock& Clock;
+};
+
+}  // namespace sonvexa

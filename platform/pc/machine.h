@@ -1,0 +1,152 @@
+// The PC's mainboard: time, memory, ports and interrupts.
+//
+// There is no processor. Programs are native code and take no machine time of their own; time passes in
+// port accesses and in waits, and only there do interrupt handlers run. So one thread does it all, and
+// the same input always gives the same run.
+#pragma once
+
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/host/host_clock.h"
+#include "platform/pc/interrupt_controller.h"
+#include "platform/pc/interval_timer.h"
+#include "platform/pc/port_bus.h"
+#include "platform/pc/real_memory.h"
+#include "platform/pc/routine.h"
+#include "platform/pc/timeline.h"
+
+namespace sonvexa {
+
+constexpr uint8_t TimerVector = pic::VectorOf(pic::TimerIrq);
+constexpr uint8_t EquipmentVector = 0x11;
+
+class SliceHook;
+
+class Machine {
+ public:
+  static constexpr Clocks PortAccessTime{1};
+  static constexpr Clocks SliceLength = ToClocks(std::chrono::milliseconds(20));
+
+  explicit Machine(HostClock& clock);
+
+  Clocks Now() const { return Time.Now(); }
+
+  uint8_t In(uint16_t port) {
+    Spend(PortAccessTime);
+    return Ports.Read(port);
+  }
+
+  void Out(uint16_t port, uint8_t value) {
+    Spend(PortAccessTime);
+    Ports.Write(port, value);
+  }
+
+  // Lets time pass as busy code does, without a look at the host. For microseconds only.
+  void Spend(Clocks duration) {
+    const Clocks end = Now() + duration;
+    do {
+      if (interrupts_enabled_ && Pic.Pending()) ServeInterrupts();
+    } while (Time.Step(end));
+  }
+
+  // The one way to wait: runs the machine for a slice and sleeps until the host has caught up.
+  void Idle(Clocks at_most = SliceLength);
+  void Delay(Clocks duration);
+  void IdleUntil(std::predicate auto done) {
+    while (!done()) Idle();
+  }
+
+  // Makes up for the host time that long work has taken, so that the music goes on. Never sleeps.
+  void CatchUp();
+
+  bool InterruptsEnabled() const { return interrupts_enabled_; }
+  void DisableInterrupts() { interrupts_enabled_ = false; }
+  void EnableInterrupts();
+
+  FarPtr Vector(uint8_t number) const { return Memory.Pointer(VectorAddress(number)); }
+  void SetVector(uint8_t number, FarPtr handler) { Memory.SetPointer(VectorAddress(number), handler); }
+
+  // A software interrupt.
+  void Interrupt(uint8_t number, RegisterSet& regs);
+
+  // Enters a handler as an interrupt does: with interrupts disabled, and the flag put back afterwards.
+  void CallHandler(FarPtr handler);
+
+  Timeline Time;
+  RealMemory Memory;
+  PortBus Ports;
+  RoutineTable Routines;
+  InterruptController Pic{Ports};
+  IntervalTimer Pit{Time, Ports, Pic};
+
+ private:
+  friend class InterruptsOff;
+  friend class SliceHook;
+
+  static FarPtr VectorAddress(uint8_t number) { return {0, static_cast<uint16_t>(number * 4)}; }
+
+  void ServeInterrupts();
+  void RunSlice(Clocks length);
+  Clocks Lead();
+  void CountBiosTick();
+  void DismissIrq();
+
+  HostClock& clock_;
+  bool interrupts_enabled_ = true;
+  int handler_depth_ = 0;
+  std::vector<SliceHook*> slice_hooks_;
+  Routine bios_tick_{Routines, [this](RegisterSet&) { CountBiosTick(); }};
+  Routine stray_irq_{Routines, [this](RegisterSet&) { DismissIrq(); }};
+  Routine equipment_;
+};
+
+// Holds interrupts off for a scope, then leaves the flag as it found it.
+class InterruptsOff {
+ public:
+  explicit InterruptsOff(Machine& machine) : machine_(machine), were_enabled_(machine.interrupts_enabled_) {
+    machine_.DisableInterrupts();
+  }
+  ~InterruptsOff() { machine_.interrupts_enabled_ = were_enabled_; }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+ private:
+  Machine& machine_;
+  bool were_enabled_;
+};
+
+// Points a vector at native code for a scope, then puts the previous handler back.
+class InterruptHook {
+ public:
+  InterruptHook(Machine& machine, uint8_t number, Routine::Body body);
+  ~InterruptHook() { machine_.SetVector(number_, previous_); }
+
+  FarPtr Previous() const { return previous_; }
+
+ private:
+  Machine& machine_;
+  uint8_t number_;
+  FarPtr previous_;
+  Routine routine_;
+};
+
+// Runs after every slice. This is where sound and pictures go out to the host and keys come in.
+class SliceHook {
+ public:
+  SliceHook(Machine& machine, std::function<void()> body);
+  ~SliceHook();
+  SliceHook(const SliceHook&) = delete;
+  SliceHook& operator=(const SliceHook&) = delete;
+
+ private:
+  friend class Machine;
+
+  Machine& machine_;
+  std::function<void()> body_;
+};
+
+}  // namespace sonvexa

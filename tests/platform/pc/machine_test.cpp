@@ -1,0 +1,108 @@
+#include "platform/pc/machine.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/pc/bios_data.h"
+#include "tests/support/fake_host.h"
+
+namespace sonvexa {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+class MachineTest : public testing::Test {
+ protected:
+  void SetTimerPeriod(uint16_t divisor) {
+    machine_.Out(pit::ControlPort, pit::Channel0SquareWave);
+    machine_.Out(pit::Channel0Port, LowByte(divisor));
+    machine_.Out(pit::Channel0Port, HighByte(divisor));
+  }
+  void EndInterrupt() { machine_.Out(pic::MasterCommandPort, pic::EndOfInterrupt); }
+
+  test::FakeClock clock_;
+  Machine machine_{clock_};
+};
+
+TEST_F(MachineTest, BiosClockTicks18TimesASecond) {
+  machine_.Delay(ToClocks(10s));
+  EXPECT_EQ(machine_.Memory.Long(bios_data::TickCount), 182U);
+}
+
+TEST_F(MachineTest, TimerInterruptsDoNotDriftHoweverLongTheHandlerTakes) {
+  int interrupts = 0;
+  const InterruptHook hook(machine_, TimerVector, [&](RegisterSet&) {
+    machine_.Spend(Clocks{++interrupts % 40});
+    EndInterrupt();
+  });
+  SetTimerPeriod(54);
+  machine_.Delay(Clocks{54 * 20'000});
+  EXPECT_EQ(interrupts, 20'000);
+}
+
+TEST_F(MachineTest, HandlerSlowerThanItsPeriodDoesNotStarveTheProgram) {
+  const InterruptHook hook(machine_, TimerVector, [&](RegisterSet&) {
+    machine_.Spend(Clocks{200});
+    EndInterrupt();
+  });
+  SetTimerPeriod(27);
+  machine_.Idle();
+  EXPECT_LT(machine_.Now(), 2 * Machine::SliceLength);
+}
+
+TEST_F(MachineTest, RequestsWaitForFlagAndMaskAndAreServedByPriority) {
+  std::vector<int> served;
+  const auto handler = [&](int irq) {
+    return [&, irq](RegisterSet&) {
+      served.push_back(irq);
+      if (irq >= pic::LinesPerChip) machine_.Out(pic::SlaveCommandPort, pic::EndOfInterrupt);
+      EndInterrupt();
+    };
+  };
+  const InterruptHook irq5(machine_, 0x0D, handler(5));
+  const InterruptHook irq7(machine_, 0x0F, handler(7));
+  const InterruptHook irq10(machine_, 0x72, handler(10));
+
+  machine_.DisableInterrupts();
+  machine_.Out(pic::MasterMaskPort, 0b0010'0000);
+  machine_.Out(pic::SlaveMaskPort, 0);
+  for (const int irq : {7, 5, 10}) machine_.Pic.Raise(irq);
+  machine_.Idle();
+  EXPECT_THAT(served, ElementsAre());
+
+  machine_.EnableInterrupts();
+  EXPECT_THAT(served, ElementsAre(10, 7));
+
+  machine_.Out(pic::MasterMaskPort, 0);
+  machine_.Idle();
+  EXPECT_THAT(served, ElementsAre(10, 7, 5));
+}
+
+// A host whose time passes only while the machine sleeps, or when a test says so.
+struct SteppedClock final : HostClock {
+  std::chrono::nanoseconds Lead(std::chrono::nanoseconds machine_time) override { return machine_time - Now; }
+  void Sleep(std::chrono::nanoseconds duration) override { Now += Interrupted ? 0ns : duration; }
+
+  std::chrono::nanoseconds Now{};
+  bool Interrupted = false;
+};
+
+TEST(MachinePaceTest, KeepsStepWithTheHost) {
+  SteppedClock clock;
+  Machine machine(clock);
+  const auto lead_ms = [&] { return (ToNanoseconds(machine.Now()) - clock.Now) / 1ms; };
+
+  machine.Delay(ToClocks(1s));
+  EXPECT_EQ(lead_ms(), 0);
+
+  clock.Now += 90ms;
+  machine.CatchUp();
+  EXPECT_NEAR(lead_ms(), 10, 10);
+
+  clock.Interrupted = true;
+  for (int key = 0; key < 100; ++key) machine.Idle();
+  EXPECT_LE(lead_ms(), 40);
+}
+
+}  // namespace
+}  // namespace sonvexa
