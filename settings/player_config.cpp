@@ -1,0 +1,16 @@
+#include "settings/player_config.h"
+
+namespace sonvexa {
+
+void DeriveDeviceNumber(PlayerConfig& config, std::span<const std::string_view> engine_device_names) {
+  for (size_t i = 0; i < engine_device_names.size() && i < EngineDeviceCount; ++i) {
+    if (config.DeviceName == engine_device_names[i]) config.DeviceNumber = static_cast<uint16_t>(i + 1);
+  }
+  for (size_t k = 0; k < SoundCardNames.size(); ++k) {
+    if (config.DeviceName == SoundCardNames[k]) {
+      config.DeviceNumber = static_cast<uint16_t>(EngineDeviceCount + 1 + k);
+    }
+  }
+}
+
+}  // namespace sonvexa
