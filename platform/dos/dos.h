@@ -1,0 +1,159 @@
+// DOS's file services over the host's file system: drives and directories, handles, searches, and the
+// rules DOS keeps (a rename never replaces a file, a read-only file is neither erased nor truncated),
+// also where the host would let root do more.
+//
+// Every call lets the machine catch up with the host first, so that interrupts go on being served,
+// and the music with them, through a long run of file calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/char_device.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_time.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/name_cache.h"
+#include "platform/pc/machine.h"
+
+namespace sonvexa {
+
+namespace attr {
+constexpr uint8_t ReadOnly = 0x01;
+constexpr uint8_t Hidden = 0x02;
+constexpr uint8_t System = 0x04;
+constexpr uint8_t VolumeLabel = 0x08;
+constexpr uint8_t Directory = 0x10;
+constexpr uint8_t Archive = 0x20;
+constexpr uint8_t Any = 0x3F;
+}  // namespace attr
+
+// The access part of an open mode (AL bits 0-2); the sharing bits above are taken and ignored.
+enum class OpenAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
+
+// One entry that a search found, and where the search goes on.
+struct SearchRecord {
+  uint8_t Attr = 0;
+  DosDateTime Time;
+  uint32_t Size = 0;
+  std::string Name;  // 8.3, in capitals
+
+  struct State;
+  std::shared_ptr<State> Next;  // empty after the last entry
+};
+
+struct DiskSpace {
+  uint16_t SectorsPerCluster = 0;
+  uint16_t FreeClusters = 0;
+  uint16_t BytesPerSector = 0;
+  uint16_t TotalClusters = 0;
+
+  uint32_t FreeBytes() const { return uint32_t{SectorsPerCluster} * BytesPerSector * FreeClusters; }
+};
+
+class Dos {
+ public:
+  static constexpr int HandleCount = 20;
+  static constexpr uint16_t StdIn = 0, StdOut = 1, StdErr = 2;
+
+  // DOS 5.00, the first with the upper-memory link.
+  static constexpr uint8_t MajorVersion = 5;
+  static constexpr uint8_t MinorVersion = 0;
+
+  Dos(Machine& machine, DriveTable drives);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  Machine& OwnMachine() { return machine_; }
+  DriveTable& Drives() { return drives_; }
+  const DriveTable& Drives() const { return drives_; }
+
+  // A host path that comes from outside (an argument, the working directory, TMP), as a DOS name, or
+  // empty when there is none: a name that no listing shows. A directory too deep for a DOS path becomes
+  // a drive of its own.
+  std::string FromHostPath(const std::string& host_path);
+  // The host path of a file or directory that is there.
+  DosResult<std::string> ToHostPath(std::string_view dos_name);
+
+  // Drives and directories, A: as 0.
+  int CurrentDrive() const { return current_drive_; }
+  DosError SetCurrentDrive(int drive);
+  // "\MODS\NEW", from the root; "\" at the root.
+  DosResult<std::string> CurrentDirectory(int drive) const;
+  DosError ChangeDirectory(std::string_view name);
+  DosError MakeDirectory(std::string_view name);
+  DosError RemoveDirectory(std::string_view name);
+  // The full name of a path in capitals, such as C:\MODS\SONG.MOD (function 60h); a device as its name.
+  DosResult<std::string> CanonicalName(std::string_view name) const;
+
+  // Handles.
+  DosResult<uint16_t> Open(std::string_view name, OpenAccess access);
+  // Empties a file that is there; `attributes` may make the new file read-only.
+  DosResult<uint16_t> Create(std::string_view name, uint8_t attributes = 0);
+  // Fails with FileExists when there is one.
+  DosResult<uint16_t> CreateNew(std::string_view name, uint8_t attributes = 0);
+  DosResult<size_t> Read(uint16_t handle, std::span<uint8_t> buffer);
+  // Writing nothing cuts the file at the position, as in DOS.
+  DosResult<size_t> Write(uint16_t handle, std::span<const uint8_t> bytes);
+  DosResult<uint32_t> Seek(uint16_t handle, int32_t offset, SeekOrigin origin);
+  DosError Close(uint16_t handle);
+  DosResult<uint16_t> Duplicate(uint16_t handle);
+  // `target` afterwards stands for the file of `source`; a file it stood for before is closed.
+  DosError ForceDuplicate(uint16_t source, uint16_t target);
+  DosResult<DosDateTime> FileTime(uint16_t handle);
+  DosError SetFileTime(uint16_t handle, DosDateTime time);
+  bool IsDevice(uint16_t handle) const;
+  DosError DeviceControl(uint16_t handle, uint8_t category, uint8_t function, FarPtr parameters);
+  // The host's file descriptor behind a handle, for a child's standard files; -1 for none.
+  int HostDescriptor(uint16_t handle) const;
+
+  // Names.
+  DosError Erase(std::string_view name);
+  DosError Rename(std::string_view from, std::string_view to);
+  DosResult<uint8_t> Attributes(std::string_view name);
+  // Only the read-only bit has a meaning on the host; the others are taken and dropped.
+  DosError SetAttributes(std::string_view name, uint8_t attributes);
+
+  // Searches: an 8.3 pattern, where ? and * may stand, and the attributes that are also wanted
+  // (hidden, system, directory); ordinary files are always found. 08h alone asks for the volume label.
+  DosError FindFirst(std::string_view pattern, uint8_t attributes, SearchRecord& record);
+  DosError FindNext(SearchRecord& record);
+
+  // Drive 0 is the current drive, 1 is A:.
+  DosResult<DiskSpace> FreeSpace(int drive);
+
+  // Devices that open in place of files: NUL is there from the start.
+  void AddDevice(std::string_view name, CharDevice& device);
+  void RemoveDevice(std::string_view name);
+
+ private:
+  struct OpenFile;
+
+  DosResult<DosPath> Parse(std::string_view name, LastName last = LastName::Plain) const;
+  // The host directory of a parsed path's directories.
+  DosResult<std::string> HostDirectory(const DosPath& path);
+  CharDevice* DeviceNamed(std::string_view name) const;
+  DosResult<uint16_t> AddHandle(std::shared_ptr<OpenFile> file);
+  OpenFile* FileOf(uint16_t handle) const;
+  DosResult<uint16_t> CreateFile(std::string_view name, uint8_t attributes, bool only_new);
+  bool FillRecord(SearchRecord& record);
+
+  Machine& machine_;
+  DriveTable drives_;
+  NameCache names_;
+  int current_drive_ = DriveTable::DriveC;
+  std::array<std::string, DriveTable::Count> current_dirs_;
+  std::array<std::shared_ptr<OpenFile>, HandleCount> handles_;
+  NullDevice null_;
+  std::map<std::string, CharDevice*, std::less<>> devices_;
+};
+
+}  // namespace sonvexa

@@ -1,0 +1,116 @@
+#include "platform/runtime/program.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/host/host_files.h"
+#include "platform/host/host_system.h"
+#include "platform/host/real_host.h"
+
+namespace sonvexa {
+namespace {
+
+std::string ValueOf(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& variable : environment) {
+    if (variable.size() > name.size() && variable.starts_with(name) && variable[name.size()] == '=') {
+      return variable.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+bool Exists(const std::string& host_path) {
+  host::FileInfo info;
+  return host::Stat(host_path, info) == 0 &&
+         (info.Type == host::FileType::File || info.Type == host::FileType::Directory);
+}
+
+// PATH's directories, separated by ';' as DOS has them; those that DOS cannot name are left out.
+std::string DosSearchPath(Dos& dos, std::string_view host_path) {
+  std::string path;
+  while (!host_path.empty()) {
+    const size_t end = host_path.find(':');
+    const std::string dir(host_path.substr(0, end));
+    host_path = end == std::string_view::npos ? std::string_view() : host_path.substr(end + 1);
+    if (dir.empty()) continue;
+    if (const std::string dos_dir = dos.FromHostPath(dir); !dos_dir.empty()) {
+      path += (path.empty() ? "" : ";") + dos_dir;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+StartupInfo ReadStartup(Dos& dos, const std::string& program_path, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, const std::string& working_directory) {
+  if (const std::string current = dos.FromHostPath(working_directory); !current.empty()) {
+    dos.SetCurrentDrive(current[0] - 'A');
+    dos.ChangeDirectory(current);
+  }
+
+  StartupInfo startup{.ProgramPath = dos.FromHostPath(program_path)};
+  for (const std::string& argument : arguments) {
+    std::string host_path = argument;
+    if (!argument.starts_with('/') && !argument.empty()) host_path.insert(0, working_directory + '/');
+    const std::string dos_name = Exists(host_path) ? dos.FromHostPath(host_path) : std::string();
+    startup.Parameters.push_back(dos_name.empty() ? argument : dos_name);
+  }
+
+  bool has_tmp = false;
+  for (const std::string& variable : environment) {
+    const size_t equals = variable.find('=');
+    const std::string name = variable.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : variable.substr(equals + 1);
+    if (name == "TMP" || name == "BNK") {
+      has_tmp = has_tmp || name == "TMP";
+      if (const std::string dos_dir = dos.FromHostPath(value); !dos_dir.empty()) {
+        startup.Environment.push_back(name);
+        startup.Environment.back().append("=").append(dos_dir);
+      }
+    } else if (name == "PATH") {
+      startup.Environment.push_back("PATH=" + DosSearchPath(dos, value));
+    } else if (name != "COMSPEC") {
+      startup.Environment.push_back(variable);
+    }
+  }
+  if (!has_tmp) {
+    const std::string host_tmp = ValueOf(environment, "TMPDIR");
+    if (const std::string dos_dir = dos.FromHostPath(host_tmp.empty() ? "/tmp" : host_tmp);
+        !dos_dir.empty()) {
+      startup.Environment.push_back("TMP=" + dos_dir);
+    }
+  }
+  // The DOS shell is the user's own shell unless COMSPEC names another.
+  std::string shell = ValueOf(environment, "COMSPEC");
+  if (shell.empty()) shell = ValueOf(environment, "SHELL");
+  if (shell.empty()) shell = "/bin/sh";
+  if (const std::string dos_shell = dos.FromHostPath(shell); !dos_shell.empty()) {
+    startup.Environment.push_back("COMSPEC=" + dos_shell);
+  }
+  return startup;
+}
+
+int RunProgram(int argc, char** argv, const Runtime::Body& body) {
+  RealHost real_host;
+  Host host = real_host.Interfaces();
+  Machine machine(host.Clock);
+
+  const std::vector<std::string> environment = host::Environment();
+  DriveTable drives;
+  if (const std::optional<std::string> error =
+          drives.AddFromSetting(ValueOf(environment, "SONVEXA_DRIVES"))) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 1;
+  }
+  Dos dos(machine, std::move(drives));
+
+  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  std::string program_path = host::ProgramPath();
+  if (program_path.empty() && argc > 0) program_path = argv[0];
+  Runtime runtime(host, machine, dos,
+                  ReadStartup(dos, program_path, arguments, environment, host::WorkingDirectory()));
+  return runtime.Run(body);
+}
+
+}  // namespace sonvexa

@@ -1,0 +1,80 @@
+#include "platform/runtime/runtime.h"
+
+#include <string>
+
+#include "platform/dos/short_name.h"
+#include "platform/pc/byte_view.h"
+
+namespace sonvexa {
+
+Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& dos, StartupInfo startup)
+    : Host(host), Machine(machine), Dos(dos), startup_(std::move(startup)) {}
+
+Runtime::~Runtime() = default;
+
+int Runtime::Run(const Body& body) {
+  const auto ended = [&](const ProgramEnd& end) {
+    ExitCode = end.ExitCode;
+    RunErrorPending = end.IsRunError;
+  };
+  try {
+    body(*this);
+  } catch (const ProgramEnd& end) {
+    ended(end);
+  }
+  while (ExitChain::Procedure procedure = Exits.TakeLast()) {
+    try {
+      procedure();
+    } catch (const ProgramEnd& end) {
+      ended(end);
+    }
+  }
+  if (RunErrorPending) {
+    const std::string line = "Runtime error " + std::to_string(ExitCode) + ".\n";
+    Dos.Write(sonvexa::Dos::StdOut, AsBytes(line));
+  }
+  return ExitCode;
+}
+
+void Runtime::Break() {
+  if (CheckBreak) Halt(BreakExitCode);
+}
+
+uint16_t Runtime::IoResult() {
+  const uint16_t result = io_result_;
+  io_result_ = 0;
+  return result;
+}
+
+void Runtime::SetIoResult(uint16_t code) {
+  if (code == 0) return;
+  if (IoChecking) IoError(code);
+  if (io_result_ == 0) io_result_ = code;
+}
+
+std::string Runtime::ParamStr(int index) const {
+  if (index == 0) return startup_.ProgramPath;
+  if (index < 0 || index > ParamCount()) return {};
+  return startup_.Parameters[index - 1];
+}
+
+std::string Runtime::CommandTail() const {
+  std::string tail;
+  for (const std::string& parameter : startup_.Parameters) tail += (tail.empty() ? "" : " ") + parameter;
+  return tail;
+}
+
+std::string Runtime::EnvStr(int index) const {
+  if (index < 1 || index > EnvCount()) return {};
+  return startup_.Environment[index - 1];
+}
+
+std::string Runtime::GetEnv(std::string_view name) const {
+  const std::string wanted = UpperCase(name) + '=';
+  for (const std::string& variable : startup_.Environment) {
+    if (UpperCase(variable.substr(0, wanted.size())) == wanted) return variable.substr(wanted.size());
+  }
+  return {};
+}
+
+}  // namespace sonvexa

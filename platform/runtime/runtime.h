@@ -1,0 +1,95 @@
+// The run time of one program: what it was started with, the exit chain and its exit code, the break
+// check and the result of the last file operation. `RunProgram` (program.h) builds it on the real host;
+// a test builds it on its own machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/host/host.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/program_end.h"
+#include "platform/runtime/exit_chain.h"
+
+namespace sonvexa {
+
+// The run time's own I/O results, beside the DOS error codes that it passes on.
+namespace io_result {
+constexpr uint16_t DiskReadError = 100;
+constexpr uint16_t DiskWriteError = 101;
+constexpr uint16_t FileNotAssigned = 102;
+constexpr uint16_t FileNotOpen = 103;
+constexpr uint16_t NotOpenForInput = 104;
+constexpr uint16_t NotOpenForOutput = 105;
+constexpr uint16_t InvalidNumericFormat = 106;
+constexpr uint16_t WriteProtected = 150;  // the critical errors run from 150 to 162
+constexpr uint16_t DriveNotReady = 152;
+constexpr uint16_t HardwareFailure = 162;
+}  // namespace io_result
+
+// Ends the program with an I/O result as its run-time error.
+[[noreturn]] inline void IoError(uint16_t code) { throw ProgramEnd{static_cast<uint8_t>(code), true}; }
+
+struct StartupInfo {
+  std::string ProgramPath;               // a DOS name
+  std::vector<std::string> Parameters;   // host paths among them already DOS names
+  std::vector<std::string> Environment;  // "NAME=value", paths as DOS names
+};
+
+class Runtime {
+ public:
+  using Body = std::function<void(Runtime&)>;
+
+  Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& dos, StartupInfo startup);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs the body, then the exit chain, and reports a run-time error that is left; returns the exit code.
+  int Run(const Body& body);
+
+  sonvexa::Host& Host;
+  sonvexa::Machine& Machine;
+  sonvexa::Dos& Dos;
+
+  ExitChain Exits;
+  // The code that the program will end with; exit procedures read and may set it.
+  uint8_t ExitCode = 0;
+  // Set while a run-time error ends the program; an exit procedure that clears it stops the report.
+  bool RunErrorPending = false;
+
+  // Whether Ctrl-Break ends the program with exit code 255.
+  bool CheckBreak = true;
+  // What the keyboard calls on Ctrl-Break; ends the program when the break check is on.
+  void Break();
+
+  // Whether a failing file operation ends the program with its I/O result as a run-time error.
+  bool IoChecking = true;
+  // The result of the last file operation, which it clears: 0, a DOS error code or 100-162.
+  uint16_t IoResult();
+  // What every file operation of the run time calls with its result.
+  void SetIoResult(uint16_t code);
+  // True while an earlier failure has not been asked for; file operations then do nothing.
+  bool IoFailed() const { return io_result_ != 0; }
+
+  // Parameters and environment. ParamStr(0) is the program's own full name.
+  int ParamCount() const { return static_cast<int>(startup_.Parameters.size()); }
+  std::string ParamStr(int index) const;
+  // The parameters as one text, as DOS passes them: blank-separated, without the program's name.
+  std::string CommandTail() const;
+  int EnvCount() const { return static_cast<int>(startup_.Environment.size()); }
+  std::string EnvStr(int index) const;
+  // The value of a variable, whose name is found in any case; empty when it is not set.
+  std::string GetEnv(std::string_view name) const;
+  const std::vector<std::string>& Environment() const { return startup_.Environment; }
+
+ private:
+  StartupInfo startup_;
+  uint16_t io_result_ = 0;
+};
+
+}  // namespace sonvexa
