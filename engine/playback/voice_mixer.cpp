@@ -8,15 +8,15 @@ namespace {
 constexpr int FractionBits = 8;
 constexpr int MinLoopLength = 4;
 
-void Silence(int16_t* column, int frames) {
-  for (int i = 0; i < frames; ++i) column[i * FrameStride] = 0;
+void Silence(MixColumn column, int frames) {
+  for (int i = 0; i < frames; ++i) column[i] = 0;
 }
 
 // Plays `frames` frames from `position` without looking at any end; the caller has counted them.
-uint64_t Resample(const int8_t* data, uint64_t position, uint64_t step, int volume, int16_t* column,
+uint64_t Resample(const int8_t* data, uint64_t position, uint64_t step, int volume, MixColumn column,
                   int frames) {
   for (int i = 0; i < frames; ++i) {
-    column[i * FrameStride] = static_cast<int16_t>(data[position >> FractionBits] * volume);
+    column[i] = static_cast<int16_t>(data[position >> FractionBits] * volume);
     position += step;
   }
   return position;
@@ -51,7 +51,7 @@ void StartVoice(VoiceRecord& voice, const VoiceSample* sample) {
   voice.Ended = length == 0;
 }
 
-void MixVoice(VoiceRecord& voice, int16_t* column, int frames) {
+void MixVoice(VoiceRecord& voice, MixColumn column, int frames) {
   if (!voice.VoiceOn || voice.Ended || voice.VoiceVolume == 0 || voice.Data == nullptr) {
     Silence(column, frames);
     return;
@@ -70,7 +70,7 @@ void MixVoice(VoiceRecord& voice, int16_t* column, int frames) {
       const int run = step == 0 ? frames - done
                                 : static_cast<int>(std::min<uint64_t>(FramesBefore(end, position, step),
                                                                       static_cast<uint64_t>(frames - done)));
-      position = Resample(voice.Data, position, step, volume, column + done * FrameStride, run);
+      position = Resample(voice.Data, position, step, volume, column.From(done), run);
       done += run;
     }
     if (position >= end) position = start + (position - start) % length;
@@ -80,18 +80,18 @@ void MixVoice(VoiceRecord& voice, int16_t* column, int frames) {
     const int run = static_cast<int>(std::min<uint64_t>(before, static_cast<uint64_t>(frames)));
     position = Resample(voice.Data, position, step, volume, column, run);
     voice.Ended = position >= end;
-    Silence(column + run * FrameStride, frames - run);
+    Silence(column.From(run), frames - run);
   }
   voice.Position = position;
 }
 
-int16_t PostFilter(int16_t* column, int frames, FilterType type, int16_t history) {
+int16_t PostFilter(MixColumn column, int frames, FilterType type, int16_t history) {
   if (type != FilterType::Quarter && type != FilterType::Half && type != FilterType::Mean) return history;
   // All of it in 16 bits, as the filter was made; >> on a signed value is the arithmetic shift.
   const auto w = [](int value) { return static_cast<int16_t>(value); };
   int16_t p = history;
   for (int i = 0; i < frames; ++i) {
-    int16_t& value = column[i * FrameStride];
+    int16_t& value = column[i];
     const int16_t x = value;
     switch (type) {
       case FilterType::Quarter: {

@@ -7,10 +7,18 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/output/mix_buffer.h"
+
 namespace sonvexa {
 
-// A frame holds one signed word per voice; voice v writes every 16th word, starting at word v - 1.
-constexpr int FrameStride = 16;
+// One voice's word in each frame of a run of frames: voice v owns word v - 1 of every frame.
+struct MixColumn {
+  MixFrame* Frames = nullptr;
+  int Word = 0;  // 0..15
+
+  int16_t& operator[](int frame) const { return Frames[frame][Word]; }
+  MixColumn From(int frame) const { return {Frames + frame, Word}; }
+};
 
 // What a voice plays: the sample's bytes and its loop, as the sequencer hands them over.
 struct VoiceSample {
@@ -38,13 +46,13 @@ struct VoiceRecord {
 // and loops that reach past the bytes there are are cut to them, so the mixer never reads outside.
 void StartVoice(VoiceRecord& voice, const VoiceSample* sample);
 
-// Resamples `frames` frames of the voice into the column that starts at `column`.
-void MixVoice(VoiceRecord& voice, int16_t* column, int frames);
+// Resamples `frames` frames of the voice into its column.
+void MixVoice(VoiceRecord& voice, MixColumn column, int frames);
 
 enum class FilterType : uint8_t { None = 0, Quarter = 1, Half = 2, Mean = 3 };
 
 // Filters `frames` values of a column in place; `history` is the column's last input value before them.
 // Answers the last input value, the history of the next call.
-int16_t PostFilter(int16_t* column, int frames, FilterType type, int16_t history);
+int16_t PostFilter(MixColumn column, int frames, FilterType type, int16_t history);
 
 }  // namespace sonvexa

@@ -32,13 +32,15 @@ VoiceRecord Voice(const VoiceSample& sample, uint16_t step_integer, uint8_t step
 
 // Mixes one buffer into column 0 of a frame block and returns that column.
 std::vector<int16_t> Mix(VoiceRecord& voice, int frames) {
-  std::vector<int16_t> block(static_cast<size_t>(frames) * FrameStride, 0x5555);
-  MixVoice(voice, block.data(), frames);
+  MixFrame untouched;
+  untouched.fill(0x5555);
+  std::vector<MixFrame> block(static_cast<size_t>(frames), untouched);
+  MixVoice(voice, {block.data(), 3}, frames);
   std::vector<int16_t> column;
-  for (int i = 0; i < frames; ++i) column.push_back(block[static_cast<size_t>(i) * FrameStride]);
-  // The other columns belong to other voices.
-  for (size_t i = 0; i < block.size(); ++i) {
-    if (i % FrameStride != 0) EXPECT_EQ(block[i], 0x5555);
+  for (MixFrame& frame : block) {
+    column.push_back(frame[3]);
+    frame[3] = 0x5555;
+    EXPECT_EQ(frame, untouched);  // the other words belong to other voices
   }
   return column;
 }
@@ -185,10 +187,10 @@ TEST(VoiceMixerTest, RunsMatchFrameByFramePlay) {
 }
 
 std::vector<int16_t> Filter(FilterType type, int16_t history, std::vector<int16_t> values, int16_t& last) {
-  std::vector<int16_t> block(values.size() * FrameStride, 7);
-  for (size_t i = 0; i < values.size(); ++i) block[i * FrameStride] = values[i];
-  last = PostFilter(block.data(), static_cast<int>(values.size()), type, history);
-  for (size_t i = 0; i < values.size(); ++i) values[i] = block[i * FrameStride];
+  std::vector<MixFrame> block(values.size());
+  for (size_t i = 0; i < values.size(); ++i) block[i][15] = values[i];
+  last = PostFilter({block.data(), 15}, static_cast<int>(values.size()), type, history);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = block[i][15];
   return values;
 }
 
