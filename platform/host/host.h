@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/host/host_clock.h"
+#include "platform/host/sound_out.h"
 
 namespace sonvexa {
 
 struct Host {
   HostClock& Clock;
+  SoundOut& Sound;
 };
 
 }  // namespace sonvexa

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host_clock.h"
+#include "platform/pc/dma_controller.h"
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/interval_timer.h"
 #include "platform/pc/port_bus.h"
@@ -82,6 +83,7 @@ class Machine {
   RoutineTable Routines;
   InterruptController Pic{Ports};
   IntervalTimer Pit{Time, Ports, Pic};
+  DmaController Dma{Ports, Memory};
 
  private:
   friend class InterruptsOff;

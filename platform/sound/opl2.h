@@ -1,0 +1,82 @@
+// The OPL2 FM chip of the AdLib card, and of every Sound Blaster, at 388h-389h (and base + 8 and 9 of a
+// Sound Blaster). Its two timers and status register are modelled here; the synthesis is AdPlug's.
+//
+// 388h  write: register number; read: status
+//       x------- either timer has run out (the interrupt line)
+//       -x------ timer 1 has run out
+//       --x----- timer 2 has run out
+// 389h  write: value for the register
+//
+// 02h   timer 1 start value; it counts up in steps of 80 us and runs out after 256 - value steps
+// 03h   timer 2 start value, steps of 320 us
+// 04h   x------- clears both timers' flags; the other bits are then not taken
+//       -x------ timer 1 is masked: running out sets no flag
+//       --x----- timer 2 is masked
+//       ------x- timer 2 runs
+//       -------x timer 1 runs
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/pc/port_bus.h"
+#include "platform/sound/mix_bus.h"
+
+class Copl;
+
+namespace sonvexa {
+
+namespace opl {
+constexpr uint16_t AddressPort = 0x388;
+constexpr uint16_t DataPort = 0x389;
+constexpr uint8_t TimerControl = 0x04;
+}  // namespace opl
+
+class Opl2 final : public PortDevice, public SoundSource {
+ public:
+  Opl2(const Timeline& time, MixBus& bus);
+  ~Opl2() override;
+
+  // The chip answers at `first` and `first` + 1.
+  void AttachAt(PortBus& ports, uint16_t first) { ports.Attach(*this, first, 2); }
+
+  void SetGains(float left, float right);
+
+  uint8_t Status();
+  void WriteRegister(uint8_t reg, uint8_t value);
+
+  uint8_t Read(uint16_t port) override;
+  void Write(uint16_t port, uint8_t value) override;
+  void RenderUntil(Clocks time) override;
+
+ private:
+  struct Timer {
+    int64_t StepsPerSecond;
+    uint8_t StartValue = 0;
+    bool Running = false;
+    bool Masked = false;
+    bool RanOut = false;
+    Clocks Started{};
+    Clocks SeenUntil{};  // run-outs up to here have been looked at
+
+    int64_t RunOutsBy(Clocks time, int64_t steps) const;
+    void Update(Clocks now);
+  };
+
+  void WriteTimerControl(uint8_t value);
+
+  const Timeline& time_;
+  MixBus& bus_;
+  std::unique_ptr<Copl> synthesis_;
+  uint8_t address_ = 0;
+  std::array<Timer, 2> timers_{Timer{.StepsPerSecond = 12'500}, Timer{.StepsPerSecond = 3'125}};
+  bool sounding_ = false;  // a register that makes sound has been set
+  int64_t next_frame_ = 0;
+  float left_ = 1;
+  float right_ = 1;
+  std::vector<int16_t> samples_;
+};
+
+}  // namespace sonvexa

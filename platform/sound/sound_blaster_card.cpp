@@ -1,0 +1,355 @@
+#include "platform/sound/sound_blaster_card.h"
+
+#include <string_view>
+
+#include "platform/pc/bits.h"
+
+namespace sonvexa {
+namespace {
+
+constexpr uint8_t ResetAnswer = 0xAA;
+constexpr uint8_t Ready = 0x7F;
+constexpr uint8_t Flagged = 0xFF;
+// The 16's answer to E3h; programs read it to its end and do not look at it.
+constexpr std::string_view IdentificationText = "SONVEXA DSP";
+// How long the DSP takes to raise an interrupt that it is asked for.
+constexpr Clocks IrqDelay{12};
+constexpr uint32_t LowestRate = 1'000;
+// An 8-bit sample at full swing is half of full scale, as on the other converters.
+constexpr float ByteScale = 0.5F / 128;
+constexpr float WordScale = 0.5F / 32768;
+
+namespace command {
+constexpr uint8_t DirectOutput = 0x10;
+constexpr uint8_t DmaOutput = 0x14;
+constexpr uint8_t RepeatedOutput = 0x1C;
+constexpr uint8_t DirectInput = 0x20;
+constexpr uint8_t TimeConstant = 0x40;
+constexpr uint8_t OutputRate = 0x41;
+constexpr uint8_t Continue8 = 0x45;
+constexpr uint8_t Continue16 = 0x47;
+constexpr uint8_t BlockLength = 0x48;
+constexpr uint8_t SilenceBlock = 0x80;
+constexpr uint8_t HighSpeedRepeated = 0x90;
+constexpr uint8_t HighSpeedOutput = 0x91;
+constexpr uint8_t Pause8 = 0xD0;
+constexpr uint8_t SpeakerOn = 0xD1;
+constexpr uint8_t SpeakerOff = 0xD3;
+constexpr uint8_t Resume8 = 0xD4;
+constexpr uint8_t Pause16 = 0xD5;
+constexpr uint8_t Resume16 = 0xD6;
+constexpr uint8_t SpeakerState = 0xD8;
+constexpr uint8_t End16 = 0xD9;
+constexpr uint8_t End8 = 0xDA;
+constexpr uint8_t Identify = 0xE0;
+constexpr uint8_t Version = 0xE1;
+constexpr uint8_t IdentificationText = 0xE3;
+constexpr uint8_t WriteTest = 0xE4;
+constexpr uint8_t ReadTest = 0xE8;
+constexpr uint8_t RaiseIrq8 = 0xF2;
+constexpr uint8_t RaiseIrq16 = 0xF3;
+}  // namespace command
+
+// The 16's DMA commands: Bxh for words, Cxh for bytes.
+bool IsWordsCommand(uint8_t c) { return HighNibble(c) == 0xB; }
+bool IsBytesCommand(uint8_t c) { return HighNibble(c) == 0xC; }
+bool Repeats(uint8_t c) { return Bit(c, 2); }
+// Their mode byte.
+bool StereoMode(uint8_t mode) { return Bit(mode, 5); }
+bool SignedMode(uint8_t mode) { return Bit(mode, 4); }
+
+}  // namespace
+
+SoundBlasterCard::SoundBlasterCard(const SbModel& model, Timeline& time, InterruptController& interrupts,
+                                   DmaController& dma, MixBus& bus, std::span<uint8_t> mixer_registers)
+    : model_(model),
+      time_(time),
+      interrupts_(interrupts),
+      dma_(dma),
+      left_(bus),
+      right_(bus),
+      sample_(time, [this] { NextSample(); }),
+      irq_delay_(time, [this] { RaiseIrq(irq_delay_16_); }) {
+  if (model_.HasMixer) mixer_.emplace(mixer_registers);
+  speaker_ = model_.Is16();
+  left_.SetGains(time_.Now(), 1, 0);
+  right_.SetGains(time_.Now(), 0, 1);
+}
+
+void SoundBlasterCard::SetGains(float left, float right) {
+  left_.SetGains(time_.Now(), left, 0);
+  right_.SetGains(time_.Now(), 0, right);
+}
+
+bool SoundBlasterCard::ProStereo() const { return !model_.Is16() && mixer_ && mixer_->Stereo(); }
+
+uint8_t SoundBlasterCard::Read(uint16_t port) {
+  const uint16_t offset = port - model_.Base;
+  switch (offset) {
+    case 4:
+    case 5: return mixer_ ? mixer_->Read(port) : OpenBus;
+    case ReadData:
+      if (!answers_.empty()) {
+        last_answer_ = answers_.front();
+        answers_.pop_front();
+      }
+      return last_answer_;
+    case WriteData: return in_reset_ ? Flagged : Ready;
+    case ReadStatus: irq8_ = false; return answers_.empty() ? Ready : Flagged;
+    case Ack16:
+      if (!model_.Is16()) return OpenBus;
+      irq16_ = false;
+      return answers_.empty() ? Ready : Flagged;
+    default: return OpenBus;
+  }
+}
+
+void SoundBlasterCard::Write(uint16_t port, uint8_t value) {
+  const uint16_t offset = port - model_.Base;
+  switch (offset) {
+    case 4:
+    case 5:
+      if (mixer_) mixer_->Write(port, value);
+      break;
+    case Reset:
+      if (Bit(value, 0)) {
+        in_reset_ = true;
+      } else if (in_reset_) {
+        in_reset_ = false;
+        DoReset();
+      }
+      break;
+    case WriteData:
+      if (!in_reset_) Command(value);
+      break;
+    default: break;
+  }
+}
+
+void SoundBlasterCard::DoReset() {
+  sample_.Cancel();
+  irq_delay_.Cancel();
+  transfer_ = {};
+  answers_.clear();
+  command_.reset();
+  arguments_.clear();
+  speaker_ = model_.Is16();
+  irq8_ = irq16_ = false;
+  block_length_ = 0x7FF;
+  Answer(ResetAnswer);
+}
+
+int SoundBlasterCard::Arguments(uint8_t c, bool is16) {
+  if (is16 && (IsWordsCommand(c) || IsBytesCommand(c))) return 3;
+  switch (c) {
+    case command::DirectOutput:
+    case command::TimeConstant:
+    case command::Identify:
+    case command::WriteTest:
+    case 0xE2: return 1;
+    case command::DmaOutput:
+    case 0x16:  // the packed forms, which are taken and not played
+    case 0x17:
+    case 0x24:
+    case 0x74:
+    case 0x75:
+    case 0x76:
+    case 0x77:
+    case command::BlockLength:
+    case command::SilenceBlock: return 2;
+    case command::OutputRate:
+    case 0x42: return is16 ? 2 : 0;
+    default: return 0;
+  }
+}
+
+void SoundBlasterCard::Command(uint8_t value) {
+  if (!command_) {
+    command_ = value;
+    arguments_.clear();
+  } else {
+    arguments_.push_back(value);
+  }
+  if (static_cast<int>(arguments_.size()) >= Arguments(*command_, model_.Is16())) Execute();
+}
+
+void SoundBlasterCard::Execute() {
+  const uint8_t c = *command_;
+  command_.reset();
+  const auto word_at = [&](size_t i) { return MakeWord(arguments_[i + 1], arguments_[i]); };
+  const bool is16 = model_.Is16();
+  if (is16 && (IsWordsCommand(c) || IsBytesCommand(c))) {
+    return Start(IsWordsCommand(c), Repeats(c), uint32_t{word_at(1)} + 1, arguments_[0]);
+  }
+  switch (c) {
+    case command::DirectOutput: {
+      const float level = static_cast<float>(arguments_[0] - 0x80) * ByteScale;
+      Output(level, level);
+      break;
+    }
+    case command::DmaOutput: StartLegacy(false, uint32_t{word_at(0)} + 1); break;
+    case command::RepeatedOutput:
+    case command::HighSpeedRepeated: StartLegacy(true, uint32_t{block_length_} + 1); break;
+    case command::HighSpeedOutput: StartLegacy(false, uint32_t{block_length_} + 1); break;
+    case command::DirectInput: Answer(0x80); break;
+    case command::TimeConstant: SetRate(1'000'000 / (256 - arguments_[0])); break;
+    case command::OutputRate:
+      if (is16) SetRate(MakeWord(arguments_[0], arguments_[1]));
+      break;
+    case command::Continue8:
+    case command::Continue16:
+      if (is16 && transfer_.Words == (c == command::Continue16) && transfer_.Repeat) {
+        transfer_.EndAfterBlock = false;
+        if (!transfer_.Running) {
+          transfer_.Running = true;
+          transfer_.Left = transfer_.BlockSamples;
+          Schedule();
+        }
+      }
+      break;
+    case command::BlockLength: block_length_ = word_at(0); break;
+    case command::SilenceBlock:
+      transfer_ = {.Running = true, .Silence = true, .BlockSamples = uint32_t{word_at(0)} + 1};
+      transfer_.Left = transfer_.BlockSamples;
+      samples_since_rate_ = 0;
+      rate_since_ = time_.Now();
+      Schedule();
+      break;
+    case command::Pause8:
+    case command::Pause16: transfer_.Paused = true; break;
+    case command::Resume8:
+    case command::Resume16:
+      if (transfer_.Paused) {
+        transfer_.Paused = false;
+        SetRate(rate_);
+      }
+      break;
+    case command::SpeakerOn: speaker_ = true; break;
+    case command::SpeakerOff: speaker_ = is16; break;
+    case command::SpeakerState: Answer(speaker_ ? 0xFF : 0x00); break;
+    case command::End16:
+    case command::End8: transfer_.EndAfterBlock = true; break;
+    case command::Identify: Answer(~arguments_[0]); break;
+    case command::Version:
+      Answer(model_.Major);
+      Answer(model_.Minor);
+      break;
+    case command::IdentificationText:
+      if (!is16) break;
+      for (const char ch : IdentificationText) Answer(static_cast<uint8_t>(ch));
+      Answer(0);
+      break;
+    case command::WriteTest: test_register_ = arguments_[0]; break;
+    case command::ReadTest: Answer(test_register_); break;
+    case command::RaiseIrq8:
+    case command::RaiseIrq16:
+      irq_delay_16_ = c == command::RaiseIrq16 && is16;
+      irq_delay_.SetAfter(IrqDelay);
+      break;
+    default: break;
+  }
+}
+
+void SoundBlasterCard::StartLegacy(bool repeat, uint32_t bytes) {
+  Start(false, repeat, bytes, 0);
+  transfer_.StereoFrames = false;
+}
+
+void SoundBlasterCard::Start(bool words, bool repeat, uint32_t samples, uint8_t mode_bits) {
+  transfer_ = {.Running = true,
+               .Repeat = repeat,
+               .Words = words,
+               .StereoFrames = StereoMode(mode_bits),
+               .Signed = SignedMode(mode_bits),
+               .BlockSamples = samples,
+               .Left = samples};
+  SetRate(rate_);
+}
+
+void SoundBlasterCard::SetRate(uint32_t per_second) {
+  rate_ = std::max(per_second, LowestRate);
+  samples_since_rate_ = 0;
+  rate_since_ = time_.Now();
+  if (transfer_.Running) Schedule();
+}
+
+void SoundBlasterCard::Schedule() {
+  if (!transfer_.Running || transfer_.Paused) {
+    sample_.Cancel();
+    return;
+  }
+  sample_.SetAt(rate_since_ + Clocks{(samples_since_rate_ + 1) * ClocksPerSecond / rate_});
+}
+
+void SoundBlasterCard::NextSample() {
+  if (!transfer_.Running || transfer_.Paused) return;
+  ++samples_since_rate_;
+  uint32_t taken = 1;
+  if (transfer_.Silence) {
+    // nothing is played
+  } else if (transfer_.Words) {
+    const std::optional<uint16_t> first = dma_.ReadWord(model_.Dma16);
+    if (!first) return Schedule();  // the channel is masked: the DSP waits for it
+    const auto scale = [&](uint16_t word) {
+      return static_cast<float>(transfer_.Signed ? static_cast<int16_t>(word) : word - 0x8000) * WordScale;
+    };
+    float left = scale(*first);
+    float right = left;
+    if (transfer_.StereoFrames) {
+      right = scale(dma_.ReadWord(model_.Dma16).value_or(*first));
+      taken = 2;
+    }
+    Output(left, right);
+  } else {
+    const std::optional<uint8_t> first = dma_.ReadByte(model_.Dma8);
+    if (!first) return Schedule();
+    const auto scale = [&](uint8_t byte) {
+      return static_cast<float>(transfer_.Signed ? static_cast<int8_t>(byte) : byte - 0x80) * ByteScale;
+    };
+    const float level = scale(*first);
+    if (transfer_.StereoFrames) {
+      Output(level, scale(dma_.ReadByte(model_.Dma8).value_or(*first)));
+      taken = 2;
+    } else if (ProStereo()) {
+      const bool right = transfer_.NextIsSecond != model_.RightFirst;
+      transfer_.NextIsSecond = !transfer_.NextIsSecond;
+      if (speaker_) (right ? right_ : left_).Set(time_.Now(), level);
+    } else {
+      Output(level, level);
+    }
+  }
+  transfer_.Left = transfer_.Left > taken ? transfer_.Left - taken : 0;
+  if (transfer_.Left == 0) BlockEnd();
+  Schedule();
+}
+
+void SoundBlasterCard::BlockEnd() {
+  RaiseIrq(transfer_.Words);
+  if (transfer_.Repeat && !transfer_.EndAfterBlock) {
+    transfer_.Left = transfer_.BlockSamples;
+  } else {
+    transfer_.Running = false;
+  }
+}
+
+void SoundBlasterCard::RaiseIrq(bool sixteen) {
+  // The line stays up until the interrupt is acknowledged at the card, and the controller sees edges.
+  const bool line_was_low = !irq8_ && !irq16_;
+  (sixteen ? irq16_ : irq8_) = true;
+  if (line_was_low) interrupts_.Raise(model_.Irq);
+}
+
+void SoundBlasterCard::Output(float left, float right) {
+  // With the speaker off the output keeps its last value, so that switching it off does not click.
+  if (!speaker_) return;
+  const Clocks now = time_.Now();
+  left_.Set(now, left);
+  right_.Set(now, right);
+}
+
+void SoundBlasterCard::RenderUntil(Clocks time) {
+  left_.RenderUntil(time);
+  right_.RenderUntil(time);
+}
+
+}  // namespace sonvexa

@@ -1,0 +1,99 @@
+#include "platform/sound/sound_system.h"
+
+#include <array>
+#include <utility>
+
+namespace sonvexa {
+namespace {
+
+struct CardName {
+  std::string_view Name;
+  SoundCard Card;
+};
+
+constexpr std::array CardNames{
+    CardName{"sbpro", SoundCard::SbPro}, CardName{"sb", SoundCard::Sb},     CardName{"sb16", SoundCard::Sb16},
+    CardName{"pas16", SoundCard::Pas16}, CardName{"aria", SoundCard::Aria}, CardName{"none", SoundCard::None},
+};
+
+std::chrono::nanoseconds TimeOfFrame(int64_t frame) {
+  return std::chrono::nanoseconds{frame * 1'000'000'000 / OutputRate};
+}
+
+}  // namespace
+
+std::optional<SoundCard> SoundCardFor(const char* setting, std::string& error) {
+  if (setting == nullptr) return SoundCard::SbPro;
+  for (const CardName& name : CardNames) {
+    if (name.Name == setting) return name.Card;
+  }
+  error =
+      std::string("SONVEXA_CARD: \"") + setting + "\" is no card; it is sbpro, sb, sb16, pas16, aria or none";
+  return std::nullopt;
+}
+
+std::optional<SbModel> BlasterOf(SoundCard card) {
+  switch (card) {
+    case SoundCard::SbPro: return SbModel{.Major = 3, .Minor = 2, .HasMixer = true, .RightFirst = true};
+    case SoundCard::Sb16: return SbModel{.Major = 4, .Minor = 5, .HasMixer = true, .RightFirst = false};
+    // The other cards answer as the first Sound Blaster with high speed, without a mixer.
+    case SoundCard::Sb:
+    case SoundCard::Pas16:
+    case SoundCard::Aria: return SbModel{.Major = 2, .Minor = 1, .HasMixer = false, .RightFirst = false};
+    case SoundCard::None: break;
+  }
+  return std::nullopt;
+}
+
+SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::span<uint8_t> mixer_registers)
+    : machine_(machine),
+      out_(out),
+      card_(card),
+      speaker_(machine.Ports, machine.Time, bus_),
+      covox_(machine.Ports, machine.Time, bus_),
+      fm_(machine.Time, bus_),
+      hook_(machine, [this] { Flush(); }) {
+  bus_.Attach(speaker_);
+  bus_.Attach(covox_);
+  bus_.Attach(fm_);
+  fm_.AttachAt(machine.Ports, opl::AddressPort);
+  machine.Pit.OnChannel2Count = [this](pit::Mode mode, Clocks count) { speaker_.LoadCount(mode, count); };
+  if (const std::optional<SbModel> model = BlasterOf(card)) {
+    blaster_.emplace(*model, machine.Time, machine.Pic, machine.Dma, bus_, mixer_registers);
+    bus_.Attach(*blaster_);
+    machine.Ports.Attach(*blaster_, model->Base, 16);
+    fm_.AttachAt(machine.Ports, model->Base + 8);
+    if (MixerChip* mixer = blaster_->Mixer()) {
+      mixer->OnChange = [this] { ApplyMixer(); };
+      ApplyMixer();
+    }
+  }
+}
+
+SoundSystem::~SoundSystem() {
+  Flush();
+  samples_.clear();
+  stage_.FadeOut(samples_);
+  if (!samples_.empty()) out_.Play(samples_, TimeOfFrame(bus_.FirstOpenFrame()));
+  out_.Drain();
+  machine_.Pit.OnChannel2Count = nullptr;
+}
+
+void SoundSystem::ApplyMixer() {
+  const MixerChip& mixer = *blaster_->Mixer();
+  const float master_left = mixer.LeftGain(MixerChip::Master);
+  const float master_right = mixer.RightGain(MixerChip::Master);
+  blaster_->SetGains(master_left * mixer.LeftGain(MixerChip::Voice),
+                     master_right * mixer.RightGain(MixerChip::Voice));
+  fm_.SetGains(master_left * mixer.LeftGain(MixerChip::Fm), master_right * mixer.RightGain(MixerChip::Fm));
+}
+
+void SoundSystem::Flush() {
+  frames_.clear();
+  samples_.clear();
+  bus_.TakeFinished(machine_.Now(), frames_);
+  stage_.Process(frames_, samples_);
+  if (!samples_.empty()) out_.Play(samples_, TimeOfFrame(bus_.FirstOpenFrame()));
+}
+
+}  // namespace sonvexa
