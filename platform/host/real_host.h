@@ -1,23 +1,45 @@
 // The real things behind `Host`, as a program's entry builds them.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
 
+#include "platform/host/audio_clock.h"
 #include "platform/host/host.h"
+#include "platform/host/sound_out.h"
 #include "platform/host/wall_clock.h"
 
 namespace sonvexa {
 
-struct RealHost {
-  Host Interfaces() { return {.Clock = Clock}; }
+class RealHost {
+  bool fast_ = FastClockWanted();
 
-  WallClock Clock{FastClockWanted()};
+ public:
+  // Once the audio device plays, it paces the machine; a fast clock never waits for it.
+  Host Interfaces() { return {.Clock = fast_ ? static_cast<HostClock&>(Clock) : Pacing, .Sound = *Sound}; }
+
+  WallClock Clock{fast_};
+  std::unique_ptr<SoundOut> Sound = OpenSound();
+  AudioClock Pacing{Clock, *Sound};
 
  private:
   static bool FastClockWanted() {
     const char* clock = std::getenv("SONVEXA_CLOCK");
     return clock != nullptr && std::string_view(clock) == "fast";
+  }
+
+  // A value of SONVEXA_PCM that cannot be used ends the program before it starts.
+  static std::unique_ptr<SoundOut> OpenSound() {
+    std::string error;
+    std::unique_ptr<SoundOut> sound = OpenSoundOut(std::getenv("SONVEXA_PCM"), error);
+    if (!sound) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(1);
+    }
+    return sound;
   }
 };
 
