@@ -11,6 +11,13 @@ constexpr int32_t MinHalvedLength = 129;
 constexpr int32_t MinHalvedLoop = 2'000;
 }  // namespace
 
+void KeepLoopInside(SampleHeader& header) {
+  if (!header.Looped()) return;
+  if (header.LoopStart < 0 || int64_t{header.LoopStart} + header.LoopLength > header.Length) {
+    header.LoopLength = 0;
+  }
+}
+
 void SampleObject::SetHeader(std::optional<SampleHeader> header, bool low_quality) {
   header_ = std::move(header);
   if (!header_) return;
@@ -18,6 +25,7 @@ void SampleObject::SetHeader(std::optional<SampleHeader> header, bool low_qualit
     header_->RefRate = NeutralRate;
     header_->SampleRate = NeutralRate;
   }
+  KeepLoopInside(*header_);
   if (low_quality) HalveQuality();
 }
 

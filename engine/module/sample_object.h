@@ -28,6 +28,10 @@ struct SampleHeader {
   bool Looped() const { return LoopLength >= 4; }
 };
 
+// A loop that does not lie within the data (one that starts before it, or ends past it once the
+// format's own clamps are done) is dropped, so that no voice leaves its sample.
+void KeepLoopInside(SampleHeader& header);
+
 class SampleObject {
  public:
   const std::string& NameText() const { return name_; }
@@ -37,8 +41,8 @@ class SampleObject {
   const SampleHeader* Header() const { return header_ ? &*header_ : nullptr; }
   SampleHeader* Header() { return header_ ? &*header_ : nullptr; }
 
-  // Replaces the header and takes over its data. A reference rate of 0 makes both rates neutral; under
-  // Low Quality the sample is then halved.
+  // Replaces the header and takes over its data. A reference rate of 0 makes both rates neutral, a loop
+  // outside the data is dropped, and under Low Quality the sample is then halved.
   void SetHeader(std::optional<SampleHeader> header, bool low_quality);
   void FreeData() { header_.reset(); }
 

@@ -29,7 +29,8 @@ void TrackObject::StoreRows(std::span<const NoteCell, TrackRows> cells) {
   }
   effects_.reserve(effect_end - effect_first);
   for (int row = effect_first; row < effect_end; ++row) {
-    effects_.push_back({cells[row].Effect, cells[row].Param});
+    const NoteCell& cell = cells[row];
+    effects_.push_back(cell.HasEffectPart() ? EffectPart{cell.Effect, cell.Param} : EffectPart{0, 0});
   }
   note_first_ = static_cast<uint8_t>(note_first);
   effect_first_ = static_cast<uint8_t>(effect_first);

@@ -1,0 +1,88 @@
+#include "engine/loaders/loader_kit.h"
+
+#include <new>
+
+#include "platform/pc/bits.h"
+
+namespace sonvexa {
+
+SampleObject& NeedSample(ModuleObject& module, size_t n) {
+  SampleObject* sample = module.Sample(n);
+  if (sample == nullptr) throw std::bad_alloc();
+  return *sample;
+}
+
+PatternObject& NeedPattern(ModuleObject& module, size_t n) {
+  PatternObject* pattern = module.Pattern(n);
+  if (pattern == nullptr) throw std::bad_alloc();
+  return *pattern;
+}
+
+uint16_t StoreTrack(ModuleObject& module, PatternObject& pattern, int channel, const TrackCells& cells) {
+  const size_t number = std::max<size_t>(module.Tracks.Count(), 1);
+  TrackObject* track = module.Track(number);
+  if (track == nullptr) throw std::bad_alloc();
+  track->StoreRows(cells);
+  pattern.SetTrack(channel, static_cast<uint16_t>(number));
+  return static_cast<uint16_t>(number);
+}
+
+void EnterCopies(const ModuleObject& module, PatternObject& pattern, int channel, uint16_t track,
+                 std::span<const uint8_t> copies) {
+  const EngineSettings& settings = module.Settings();
+  const auto copied = static_cast<int>(copies.size());
+  if (channel < 1 || channel > copied) return;
+  if (settings.MonoMode || (settings.SpatialSound && channel <= copied / 2)) {
+    pattern.SetTrack(copies[channel - 1], track);
+  }
+}
+
+uint8_t CopiedChannelCount(const ModuleObject& module, uint8_t channels) {
+  if (module.Settings().MonoMode) return static_cast<uint8_t>(channels * 2);
+  if (module.Settings().SpatialSound) return static_cast<uint8_t>(channels * 3 / 2);
+  return channels;
+}
+
+Command WithModParam(uint8_t code, uint8_t x) {
+  switch (code) {
+    case Effect::SetVolume: return {code, std::min<uint8_t>(x, 64)};
+    case Effect::PositionJump: return {code, static_cast<uint8_t>(x + 1)};
+    case Effect::PatternBreak: return {code, static_cast<uint8_t>((x & 0x3F) + 1)};
+    default: return {code, x};
+  }
+}
+
+Command ModCommand(uint8_t e, uint8_t x) {
+  if (e == 0xE) return {Effect::Extended(HighNibble(x)), LowNibble(x)};
+  if (e == 0 && x == 0) return {};
+  return WithModParam(static_cast<uint8_t>(e + 1), x);
+}
+
+void PutCommand(NoteCell& cell, Command command, PatternObject& pattern, int row) {
+  cell.Effect = command.Effect;
+  cell.Param = command.Param;
+  if (command.EndsPattern()) CutPatternAt(pattern, row);
+}
+
+void ClampLoopMovingStart(SampleHeader& header) {
+  if (header.LoopLength > header.Length) header.LoopLength = header.Length;
+  if (Sum32(header.LoopStart, header.LoopLength) > header.Length) {
+    header.LoopStart = Difference32(header.Length, header.LoopLength);
+  }
+}
+
+void ClampLoopCuttingLength(SampleHeader& header) {
+  if (header.LoopLength > header.Length) header.LoopLength = header.Length;
+  if (Sum32(header.LoopStart, header.LoopLength) > header.Length) {
+    header.LoopLength = Difference32(header.Length, header.LoopStart);
+  }
+}
+
+bool Remains(Stream& stream, uint64_t size) {
+  if (!stream.Ok()) return false;
+  const uint32_t position = stream.Position();
+  const uint32_t end = stream.Size();
+  return position <= end && size <= end - position;
+}
+
+}  // namespace sonvexa

@@ -1,0 +1,60 @@
+// Loads any bytes as a module through the whole loader chain, with the memory a player gives, and walks
+// everything the loaders made as the sequencer and the screens would read it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/loaders/loaders.h"
+#include "tests/engine/loaders/capped_memory.h"
+
+namespace {
+
+constexpr size_t PlayerMemory = 64 << 20;
+
+// Reads every cell of the song and every sample's bytes: what playback will touch.
+unsigned Walk(const sonvexa::ModuleObject& module) {
+  unsigned sum = 0;
+  for (int order = 1; order <= module.SongLength; ++order) {
+    const sonvexa::PatternObject* pattern = module.PatternAtOrder(order);
+    const int rows = pattern != nullptr ? pattern->Rows : 0;
+    for (int row = 1; row <= rows; ++row) {
+      for (int channel = 1; channel <= module.ChannelCount; ++channel) {
+        const sonvexa::NoteCell cell = module.ReadNoteCell(order, row, channel);
+        sum += cell.Period + cell.Instrument + cell.Effect;
+      }
+    }
+  }
+  for (size_t n = 0; n < module.Samples.Count(); ++n) {
+    const sonvexa::SampleHeader* header = module.FindSample(n)->Header();
+    if (header == nullptr || !header->HasData()) continue;
+    if (header->Data.size() != static_cast<size_t>(header->Length)) __builtin_trap();
+    if (header->Looped() && int64_t{header->LoopStart} + header->LoopLength > header->Length)
+      __builtin_trap();
+    if (header->Looped() && header->LoopStart < 0) __builtin_trap();
+    for (const int8_t byte : header->Data.Bytes()) sum += static_cast<uint8_t>(byte);
+  }
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The first byte chooses the settings the loaders read; the rest is the file.
+  if (size == 0) return 0;
+  sonvexa::EngineSettings settings;
+  settings.MonoMode = (data[0] & 1) != 0;
+  settings.SpatialSound = (data[0] & 2) != 0;
+  settings.LowQuality = (data[0] & 4) != 0;
+  sonvexa::test::CappedMemory memory(PlayerMemory);
+  {
+    sonvexa::ModuleObject module(settings, &memory);
+    module.Extension = (data[0] & 8) != 0 ? ".WOW" : ".MOD";
+    module.BaseName = "FUZZ";
+    sonvexa::MemoryStream stream(std::vector<uint8_t>(data + 1, data + size));
+    module.RunLoaders(stream, sonvexa::LoaderTable);
+    volatile unsigned sink = Walk(module);
+    (void)sink;
+  }
+  if (memory.InUse() != 0) __builtin_trap();
+  return 0;
+}
