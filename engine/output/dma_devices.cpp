@@ -164,8 +164,8 @@ void DmaOutput::FillRing() {
       WriteRing(To8Bit(context_.Settings.MonoOutputFilter ? filter_(mono) : mono));
       continue;
     }
-    // The card plays the first byte of a pair on the right, so the plain and mixed forms put the right
-    // side first; the second mixed form has always put the left side first.
+    // An SB Pro plays the first byte of a pair on the right, so the plain and mixed forms put the right
+    // side first. Kept on purpose: the second mixed form puts the left side first and so plays swapped.
     const StereoSample sides = Stereo(sums, Mode);
     if (Mode == StereoMode::Mixed2) {
       WriteRing(To8Bit(sides.Left));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -21,7 +22,12 @@ class FakeSequencer {
   FakeSequencer(uint16_t rate, uint16_t frames) : rate_(rate), frames_(frames) {}
 
   // Every frame of the buffers filled from now on.
-  void SetFrame(const MixFrame& frame) { frame_ = frame; }
+  void SetFrame(const MixFrame& frame) {
+    frame_ = frame;
+    Generator = nullptr;
+  }
+  // Or the frames of a signal: the frame of a sample number at a rate.
+  std::function<MixFrame(int64_t sample, uint16_t rate)> Generator;
   void SetRate(uint16_t rate) { rate_ = rate; }
   // While paused nothing is filled.
   bool Paused = false;
@@ -31,7 +37,11 @@ class FakeSequencer {
     if (Paused) return;
     MixBufferDesc& desc = descs_[fill_];
     if (desc.State != MixBufferDesc::Free) return;
-    std::fill_n(blocks_[fill_].begin(), frames_, frame_);
+    if (Generator) {
+      for (int n = 0; n < frames_; ++n) blocks_[fill_][n] = Generator(next_sample_++, rate_);
+    } else {
+      std::fill_n(blocks_[fill_].begin(), frames_, frame_);
+    }
     desc = {.State = 2, .FrameCount = frames_, .Rate = rate_, .Frames = blocks_[fill_].data()};
     fill_ = (fill_ + 1) % 3;
     ++Filled;
@@ -66,6 +76,7 @@ class FakeSequencer {
                                                std::vector<MixFrame>(MostFrames)};
   int fill_ = 0;
   int play_ = 0;
+  int64_t next_sample_ = 0;
 };
 
 // Keeps every byte written to its ports, in order.
