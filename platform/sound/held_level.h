@@ -18,15 +18,23 @@ class HeldLevel {
     level_ = level;
   }
 
+  // The volume of each side.
   void SetGains(Clocks time, float left, float right) {
     RenderUntil(time);
     left_ = left;
     right_ = right;
   }
 
+  // Which sides the level goes to, 0 or 1 each.
+  void SetPan(Clocks time, float left, float right) {
+    RenderUntil(time);
+    pan_left_ = left;
+    pan_right_ = right;
+  }
+
   void RenderUntil(Clocks time) {
     if (time <= since_) return;
-    bus_.AddHeld(since_, time, level_ * left_, level_ * right_);
+    bus_.AddHeld(since_, time, level_ * left_ * pan_left_, level_ * right_ * pan_right_);
     since_ = time;
   }
 
@@ -36,6 +44,8 @@ class HeldLevel {
   float level_ = 0;
   float left_ = 1;
   float right_ = 1;
+  float pan_left_ = 1;
+  float pan_right_ = 1;
 };
 
 }  // namespace sonvexa

@@ -12,8 +12,15 @@ namespace {
 
 constexpr uint8_t TimerRegisters[] = {0x02, 0x03};
 constexpr uint8_t FirstVoiceRegister = 0x20;
-// The emulator's full scale is that of a 16-bit sample; one voice at full level is about a quarter of it.
-constexpr float Scale = 1.0F / 32768;
+constexpr int ChipRate = 49'716;
+// Output frames and chip samples meet every 4,000 frames: 4,143 chip samples.
+constexpr int64_t FramesPerRound = 4'000;
+constexpr int64_t ChipSamplesPerRound = 4'143;
+static_assert(ChipSamplesPerRound * OutputRate == ChipRate * FramesPerRound);
+constexpr double FilterHz = 10'000;
+// The emulator gives one voice at full level a tenth of a 16-bit sample's range; this makes it four
+// tenths, so that the AdLib sample device is about as loud as a converter.
+constexpr float Scale = 4.0F / 32768;
 constexpr int Batch = 512;
 
 // The status register's low bits read 6 on an OPL2.
@@ -39,10 +46,12 @@ void Opl2::Timer::Update(Clocks now) {
 Opl2::Opl2(const Timeline& time, MixBus& bus)
     : time_(time),
       bus_(bus),
-      synthesis_(std::make_unique<CWemuopl>(OutputRate, true, false)),
+      synthesis_(std::make_unique<CWemuopl>(ChipRate, true, false)),
+      filter_(FilterHz, ChipRate),
       samples_(Batch) {
   synthesis_->init();
   next_frame_ = MixBus::FrameAt(time_.Now());
+  made_ = next_frame_ * ChipSamplesPerRound / FramesPerRound;
 }
 
 Opl2::~Opl2() = default;
@@ -102,21 +111,39 @@ void Opl2::Write(uint16_t port, uint8_t value) {
   }
 }
 
+void Opl2::MakeSamples(int64_t until) {
+  while (made_ < until) {
+    const int count = static_cast<int>(std::min<int64_t>(Batch, until - made_));
+    synthesis_->update(samples_.data(), count);
+    for (int i = 0; i < count; ++i) filtered_.push_back(filter_(static_cast<float>(samples_[i]) * Scale));
+    made_ += count;
+  }
+}
+
 void Opl2::RenderUntil(Clocks time) {
   const int64_t end = MixBus::FrameAt(time);
+  if (next_frame_ >= end) return;
+  // The chip's samples on either side of the last frame.
+  const int64_t last = (end - 1) * ChipSamplesPerRound / FramesPerRound + 2;
   if (!sounding_) {
-    next_frame_ = std::max(next_frame_, end);
+    next_frame_ = end;
+    made_ = std::max(made_, last);
+    filtered_.clear();
     return;
   }
-  while (next_frame_ < end) {
-    const int count = static_cast<int>(std::min<int64_t>(Batch, end - next_frame_));
-    synthesis_->update(samples_.data(), count);
-    for (int i = 0; i < count; ++i) {
-      const float value = static_cast<float>(samples_[i]) * Scale;
-      bus_.AddFrame(next_frame_ + i, value * left_, value * right_);
-    }
-    next_frame_ += count;
+  MakeSamples(last);
+  const int64_t first_held = made_ - static_cast<int64_t>(filtered_.size());
+  for (; next_frame_ < end; ++next_frame_) {
+    const int64_t at = next_frame_ * ChipSamplesPerRound;
+    const int64_t index = at / FramesPerRound - first_held;
+    const float share = static_cast<float>(at % FramesPerRound) / FramesPerRound;
+    const float value = index < 0 ? 0 : filtered_[index] + (filtered_[index + 1] - filtered_[index]) * share;
+    bus_.AddFrame(next_frame_, value * left_, value * right_);
   }
+  // Keep the samples from the next frame's on.
+  const int64_t keep_from =
+      std::max<int64_t>(0, next_frame_ * ChipSamplesPerRound / FramesPerRound - first_held);
+  filtered_.erase(filtered_.begin(), filtered_.begin() + std::min<int64_t>(keep_from, filtered_.size()));
 }
 
 }  // namespace sonvexa

@@ -7,6 +7,10 @@
 //       --x----- timer 2 has run out
 // 389h  write: value for the register
 //
+// The chip makes its samples at 49,716 Hz, a 72nd of its 3.58 MHz clock; they pass the card's low-pass
+// filter before they are taken at the output rate. A voice at a frequency beyond hearing is heard as its
+// level only, which is how the AdLib sample device plays.
+//
 // 02h   timer 1 start value; it counts up in steps of 80 us and runs out after 256 - value steps
 // 03h   timer 2 start value, steps of 320 us
 // 04h   x------- clears both timers' flags; the other bits are then not taken
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "platform/pc/port_bus.h"
+#include "platform/sound/low_pass.h"
 #include "platform/sound/mix_bus.h"
 
 class Copl;
@@ -72,11 +77,16 @@ class Opl2 final : public PortDevice, public SoundSource {
   std::unique_ptr<Copl> synthesis_;
   uint8_t address_ = 0;
   std::array<Timer, 2> timers_{Timer{.StepsPerSecond = 12'500}, Timer{.StepsPerSecond = 3'125}};
+  void MakeSamples(int64_t until);
+
   bool sounding_ = false;  // a register that makes sound has been set
   int64_t next_frame_ = 0;
+  int64_t made_ = 0;  // the chip's samples made so far, counted from the machine's start
+  LowPass<8> filter_;
+  std::vector<float> filtered_;  // filtered_[0] is the chip's sample made_ - filtered_.size()
+  std::vector<int16_t> samples_;
   float left_ = 1;
   float right_ = 1;
-  std::vector<int16_t> samples_;
 };
 
 }  // namespace sonvexa

@@ -16,7 +16,17 @@ const float QuickDc = 1 - std::exp(-1.0F / (0.003F * OutputRate));
 const float SlowDc = 1 - std::exp(-1.0F / (0.080F * OutputRate));
 constexpr int FadeOutFrames = OutputRate / 100;
 
-int16_t ToSample(float x) { return static_cast<int16_t>(std::lround(std::clamp(x, -1.0F, 1.0F) * 32767)); }
+// Above this the sound is bent softly towards full scale instead of being cut off there.
+constexpr float Knee = 0.75F;
+
+float Limit(float x) {
+  const float size = std::abs(x);
+  if (size <= Knee) return x;
+  const float bent = Knee + (1 - Knee) * std::tanh((size - Knee) / (1 - Knee));
+  return std::copysign(bent, x);
+}
+
+int16_t ToSample(float x) { return static_cast<int16_t>(std::lround(Limit(x) * 32767)); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-// The last step before the host: the summed frames lose their DC, fade in with the first sound and out at
-// the end, and become signed 16-bit samples. Silence before the first sound is not passed on, so the
-// audio device opens only when there is something to hear.
+// The last step before the host: the summed frames lose their DC, are kept below full scale, fade in with the
+// first sound and out at the end, and become signed 16-bit samples. Silence before the first sound is not
+// passed on, so the audio device opens only when there is something to hear.
 #pragma once
 
 #include <cstdint>

@@ -61,13 +61,17 @@ bool SignedMode(uint8_t mode) { return Bit(mode, 4); }
 }  // namespace
 
 SoundBlasterCard::SoundBlasterCard(const SbModel& model, Timeline& time, InterruptController& interrupts,
-                                   DmaController& dma, MixBus& bus, std::span<uint8_t> mixer_registers)
+                                   DmaController& dma, MixBus& bus, ConverterPairs& pairs,
+                                   std::span<uint8_t> mixer_registers)
     : model_(model),
       time_(time),
       interrupts_(interrupts),
       dma_(dma),
+      pairs_(pairs),
       left_(bus),
       right_(bus),
+      direct_(bus),
+      direct_number_(pairs.Add(direct_)),
       sample_(time, [this] { NextSample(); }),
       irq_delay_(time, [this] { RaiseIrq(irq_delay_16_); }) {
   if (model_.HasMixer) mixer_.emplace(mixer_registers);
@@ -79,6 +83,7 @@ SoundBlasterCard::SoundBlasterCard(const SbModel& model, Timeline& time, Interru
 void SoundBlasterCard::SetGains(float left, float right) {
   left_.SetGains(time_.Now(), left, 0);
   right_.SetGains(time_.Now(), 0, right);
+  direct_.SetGains(time_.Now(), left, right);
 }
 
 bool SoundBlasterCard::ProStereo() const { return !model_.Is16() && mixer_ && mixer_->Stereo(); }
@@ -182,11 +187,10 @@ void SoundBlasterCard::Execute() {
     return Start(IsWordsCommand(c), Repeats(c), uint32_t{word_at(1)} + 1, arguments_[0]);
   }
   switch (c) {
-    case command::DirectOutput: {
-      const float level = static_cast<float>(arguments_[0] - 0x80) * ByteScale;
-      Output(level, level);
+    case command::DirectOutput:
+      pairs_.Written(direct_number_, time_.Now());
+      if (speaker_) direct_.Set(time_.Now(), static_cast<float>(arguments_[0] - 0x80) * ByteScale);
       break;
-    }
     case command::DmaOutput: StartLegacy(false, uint32_t{word_at(0)} + 1); break;
     case command::RepeatedOutput:
     case command::HighSpeedRepeated: StartLegacy(true, uint32_t{block_length_} + 1); break;
@@ -350,6 +354,7 @@ void SoundBlasterCard::Output(float left, float right) {
 void SoundBlasterCard::RenderUntil(Clocks time) {
   left_.RenderUntil(time);
   right_.RenderUntil(time);
+  direct_.RenderUntil(time);
 }
 
 }  // namespace sonvexa

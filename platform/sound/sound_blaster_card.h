@@ -8,6 +8,9 @@
 // +0Eh    read: x------- an answer is waiting; the read also ends the DSP's 8-bit interrupt
 // +0Fh    read: ends the 16-bit interrupt (16)
 //
+// The direct output (command 10h) finds its side as the Covox converters do; DMA output is on both sides,
+// or in stereo on its own.
+//
 // Commands (arguments in brackets; counts and lengths are less one, low byte first):
 // 10h [v]         direct 8-bit output
 // 14h [n]         8-bit output of n bytes by DMA, one block      1Ch    the same, repeated (length of 48h)
@@ -34,6 +37,7 @@
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/timeline.h"
+#include "platform/sound/converter_pairs.h"
 #include "platform/sound/held_level.h"
 #include "platform/sound/mix_bus.h"
 #include "platform/sound/mixer_chip.h"
@@ -57,7 +61,7 @@ struct SbModel {
 class SoundBlasterCard final : public PortDevice, public SoundSource {
  public:
   SoundBlasterCard(const SbModel& model, Timeline& time, InterruptController& interrupts, DmaController& dma,
-                   MixBus& bus, std::span<uint8_t> mixer_registers);
+                   MixBus& bus, ConverterPairs& pairs, std::span<uint8_t> mixer_registers);
 
   const SbModel& Model() const { return model_; }
 
@@ -107,8 +111,11 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   InterruptController& interrupts_;
   DmaController& dma_;
   std::optional<MixerChip> mixer_;
-  HeldLevel left_;
+  ConverterPairs& pairs_;
+  HeldLevel left_;  // the DMA output
   HeldLevel right_;
+  HeldLevel direct_;  // the direct output, a converter of its own that may be one of a stereo pair
+  int direct_number_;
   bool in_reset_ = false;
   std::deque<uint8_t> answers_;
   uint8_t last_answer_ = 0xFF;

@@ -50,7 +50,7 @@ SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::s
       out_(out),
       card_(card),
       speaker_(machine.Ports, machine.Time, bus_),
-      covox_(machine.Ports, machine.Time, bus_),
+      covox_(machine.Ports, machine.Time, bus_, pairs_),
       fm_(machine.Time, bus_),
       hook_(machine, [this] { Flush(); }) {
   bus_.Attach(speaker_);
@@ -59,7 +59,7 @@ SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::s
   fm_.AttachAt(machine.Ports, opl::AddressPort);
   machine.Pit.OnChannel2Count = [this](pit::Mode mode, Clocks count) { speaker_.LoadCount(mode, count); };
   if (const std::optional<SbModel> model = BlasterOf(card)) {
-    blaster_.emplace(*model, machine.Time, machine.Pic, machine.Dma, bus_, mixer_registers);
+    blaster_.emplace(*model, machine.Time, machine.Pic, machine.Dma, bus_, pairs_, mixer_registers);
     bus_.Attach(*blaster_);
     machine.Ports.Attach(*blaster_, model->Base, 16);
     fm_.AttachAt(machine.Ports, model->Base + 8);

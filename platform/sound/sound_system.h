@@ -11,6 +11,7 @@
 
 #include "platform/host/sound_out.h"
 #include "platform/pc/machine.h"
+#include "platform/sound/converter_pairs.h"
 #include "platform/sound/covox.h"
 #include "platform/sound/mix_bus.h"
 #include "platform/sound/opl2.h"
@@ -52,6 +53,7 @@ class SoundSystem {
   SoundOut& out_;
   SoundCard card_;
   MixBus bus_;
+  ConverterPairs pairs_;
   PcSpeaker speaker_;
   CovoxBank covox_;
   Opl2 fm_;

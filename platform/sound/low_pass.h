@@ -1,0 +1,48 @@
+// A Butterworth low-pass of even order, as a cascade of second-order sections.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace sonvexa {
+
+template <int Order>
+class LowPass {
+  static_assert(Order % 2 == 0);
+
+ public:
+  LowPass(double cutoff_hz, double rate_hz) {
+    const double w = 2 * std::numbers::pi * cutoff_hz / rate_hz;
+    for (int k = 0; k < Order / 2; ++k) {
+      const double q = 1 / (2 * std::cos(std::numbers::pi * (2 * k + 1) / (2 * Order)));
+      const double alpha = std::sin(w) / (2 * q);
+      const double a0 = 1 + alpha;
+      Section& s = sections_[k];
+      s.B1 = static_cast<float>((1 - std::cos(w)) / a0);
+      s.B0 = s.B2 = s.B1 / 2;
+      s.A1 = static_cast<float>(-2 * std::cos(w) / a0);
+      s.A2 = static_cast<float>((1 - alpha) / a0);
+    }
+  }
+
+  float operator()(float x) {
+    for (Section& s : sections_) {
+      const float y = s.B0 * x + s.Z1;
+      s.Z1 = s.B1 * x - s.A1 * y + s.Z2;
+      s.Z2 = s.B2 * x - s.A2 * y;
+      x = y;
+    }
+    return x;
+  }
+
+ private:
+  struct Section {
+    float B0 = 0, B1 = 0, B2 = 0, A1 = 0, A2 = 0;
+    float Z1 = 0, Z2 = 0;
+  };
+
+  std::array<Section, Order / 2> sections_{};
+};
+
+}  // namespace sonvexa

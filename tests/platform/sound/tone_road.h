@@ -1,0 +1,157 @@
+// The whole road of a known sound: a sequencer stand-in fills mix buffers with one tone in the left voice
+// group and another in the right, the engine's own device plays them through the chips, and what reaches
+// the host is measured.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/output/sound_output.h"
+#include "platform/sound/sound_system.h"
+#include "tests/support/fake_host.h"
+
+namespace sonvexa::test {
+
+// Fills the three mix buffers at the tick rate, as the sequencer does, with voice 1 (left group) and
+// voice 2 (right group) each playing a sine.
+class ToneSequencer {
+ public:
+  static constexpr int TicksPerSecond = 150;
+  static constexpr int MostFrames = 880;
+
+  ToneSequencer(SoundOutput& output, double left_hz, double right_hz, int16_t amplitude)
+      : output_(output), left_hz_(left_hz), right_hz_(right_hz), amplitude_(amplitude) {}
+
+  void Start(uint16_t requested_rate) {
+    rate_ = output_.CurrentDevice()->FitRate(requested_rate);
+    output_.RequestedRate = rate_;
+    output_.SetTickHandler([this] { Tick(); }, TicksPerSecond);
+    for (int i = 0; i < 3; ++i) Fill();
+    output_.StartOutput();
+    output_.SetBufferSource([this]() -> MixBufferDesc* {
+      MixBufferDesc& next = buffers_[handed_];
+      if (next.State == MixBufferDesc::Free) return nullptr;
+      handed_ = (handed_ + 1) % 3;
+      return &next;
+    });
+  }
+
+  uint16_t Rate() const { return rate_; }
+
+ private:
+  static constexpr uint8_t Filled = 2;
+
+  void Tick() {
+    while (buffers_[filling_].State == MixBufferDesc::Free) Fill();
+  }
+
+  void Fill() {
+    MixBufferDesc& buffer = buffers_[filling_];
+    std::array<MixFrame, MostFrames>& frames = frames_[filling_];
+    filling_ = (filling_ + 1) % 3;
+    spare_ += rate_;
+    const int count = spare_ / TicksPerSecond;
+    spare_ %= TicksPerSecond;
+    for (int i = 0; i < count; ++i, ++frame_) {
+      const double t = static_cast<double>(frame_) / rate_;
+      frames[i].fill(0);
+      frames[i][0] = static_cast<int16_t>(amplitude_ * std::sin(2 * std::numbers::pi * left_hz_ * t));
+      frames[i][1] = static_cast<int16_t>(amplitude_ * std::sin(2 * std::numbers::pi * right_hz_ * t));
+    }
+    buffer = {
+        .State = Filled, .FrameCount = static_cast<uint16_t>(count), .Rate = rate_, .Frames = frames.data()};
+  }
+
+  SoundOutput& output_;
+  double left_hz_;
+  double right_hz_;
+  int16_t amplitude_;
+  uint16_t rate_ = 0;
+  std::array<MixBufferDesc, 3> buffers_{};
+  std::array<std::array<MixFrame, MostFrames>, 3> frames_{};
+  int filling_ = 0;
+  int handed_ = 0;
+  int spare_ = 0;
+  int64_t frame_ = 0;
+};
+
+// One side of what reached the host, as numbers.
+class Side {
+ public:
+  Side(const std::vector<int16_t>& samples, int side, size_t first_frame, size_t frames) {
+    for (size_t i = first_frame; i < first_frame + frames && 2 * i + 1 < samples.size(); ++i) {
+      values_.push_back(samples[2 * i + side] / 32768.0);
+    }
+  }
+
+  size_t Size() const { return values_.size(); }
+
+  // The power of one frequency, as the square of its amplitude.
+  double PowerAt(double hz) const {
+    // Goertzel's recurrence.
+    const double w = 2 * std::numbers::pi * hz / OutputRate;
+    const double k = 2 * std::cos(w);
+    double s1 = 0;
+    double s2 = 0;
+    for (const double x : values_) {
+      const double s0 = x + k * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double n = static_cast<double>(values_.size());
+    return 4 * (s1 * s1 + s2 * s2 - k * s1 * s2) / (n * n);
+  }
+
+  // The frequency near `hz` (within 3%) that is strongest.
+  double PeakNear(double hz) const {
+    double best = hz;
+    double best_power = -1;
+    for (double f = hz * 0.97; f <= hz * 1.03; f += hz * 0.001) {
+      if (const double p = PowerAt(f); p > best_power) {
+        best_power = p;
+        best = f;
+      }
+    }
+    return best;
+  }
+
+  double Rms(size_t from, size_t count) const {
+    double sum = 0;
+    for (size_t i = from; i < from + count && i < values_.size(); ++i) sum += values_[i] * values_[i];
+    return std::sqrt(sum / static_cast<double>(count));
+  }
+
+  // The quietest stretch of `window` frames, against the whole: a dropout makes it small.
+  double QuietestWindow(size_t window) const {
+    double quietest = 1e9;
+    for (size_t from = 0; from + window <= values_.size(); from += window / 2) {
+      quietest = std::min(quietest, Rms(from, window));
+    }
+    return quietest / Rms(0, values_.size());
+  }
+
+  // The strongest tone between 9 and 23.5 kHz against the whole: a carrier or an image of one.
+  double LoudestHigh() const {
+    const Side part = Slice(0, std::min<size_t>(values_.size(), 8192));
+    double loudest = 0;
+    for (double f = 9'000; f <= 23'500; f += 25) loudest = std::max(loudest, part.PowerAt(f));
+    return std::sqrt(loudest) / (std::sqrt(2.0) * Rms(0, values_.size()));
+  }
+
+ private:
+  Side() = default;
+  Side Slice(size_t from, size_t count) const {
+    Side part;
+    part.values_.assign(values_.begin() + static_cast<ptrdiff_t>(from),
+                        values_.begin() + static_cast<ptrdiff_t>(from + count));
+    return part;
+  }
+
+  std::vector<double> values_;
+};
+
+inline double Decibels(double ratio) { return 20 * std::log10(ratio); }
+
+}  // namespace sonvexa::test
