@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/output/mix_buffer.h"
 #include "platform/pc/bits.h"
@@ -29,11 +30,17 @@ struct StereoSample {
 };
 
 inline GroupSums SumGroups(const MixFrame& frame) {
-  const auto sum = [&](int a, int b, int c, int d, int e, int f, int g, int h) {
-    return static_cast<int16_t>(static_cast<uint16_t>(frame[a] + frame[b] + frame[c] + frame[d] + frame[e] +
-                                                      frame[f] + frame[g] + frame[h]));
-  };
-  return {.Left = sum(0, 3, 4, 7, 8, 11, 12, 15), .Right = sum(1, 2, 5, 6, 9, 10, 13, 14)};
+  // Voices 4 and 8 places apart fall into the same group, and so do voices 1 and 4 of every four: three
+  // folds of the frame leave the left group's sum in word 0 and the right group's in word 1.
+  using Words = uint16_t __attribute__((vector_size(16)));
+  Words low;
+  Words high;
+  std::memcpy(&low, frame.data(), sizeof low);
+  std::memcpy(&high, frame.data() + 8, sizeof high);
+  Words sums = low + high;
+  sums += __builtin_shufflevector(sums, sums, 4, 5, 6, 7, 0, 1, 2, 3);
+  sums += __builtin_shufflevector(sums, sums, 3, 2, 1, 0, 7, 6, 5, 4);
+  return {.Left = static_cast<int16_t>(sums[0]), .Right = static_cast<int16_t>(sums[1])};
 }
 
 constexpr int16_t Saturate(int32_t value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }

@@ -15,10 +15,18 @@ void Silence(MixColumn column, int frames) {
 // Plays `frames` frames from `position` without looking at any end; the caller has counted them.
 uint64_t Resample(const int8_t* data, uint64_t position, uint64_t step, int volume, MixColumn column,
                   int frames) {
-  for (int i = 0; i < frames; ++i) {
-    column[i] = static_cast<int16_t>(data[position >> FractionBits] * volume);
+  const auto play = [&](int frame) {
+    column[frame] = static_cast<int16_t>(data[position >> FractionBits] * volume);
     position += step;
+  };
+  int frame = 0;
+  for (; frame + 4 <= frames; frame += 4) {
+    play(frame);
+    play(frame + 1);
+    play(frame + 2);
+    play(frame + 3);
   }
+  for (; frame < frames; ++frame) play(frame);
   return position;
 }
 
