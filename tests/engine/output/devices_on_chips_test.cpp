@@ -182,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The ring puts the second mixed form's left side first, and
                     // the Sound Blaster 16 plays the first byte on the left.
                     Case{11, SoundCard::SbPro, Sides::Swapped}, Case{9, SoundCard::Sb16, Sides::Swapped},
-                    Case{11, SoundCard::Sb16, Sides::Apart}, Case{12, SoundCard::SbPro, Sides::Mono},
-                    Case{13, SoundCard::SbPro, Sides::Mono}, Case{14, SoundCard::SbPro, Sides::Mono}));
+                    Case{11, SoundCard::Sb16, Sides::Apart}, Case{12, SoundCard::SbPro, Sides::Apart},
+                    // The Covox, written first, and the card's direct output form a stereo pair.
+                    Case{13, SoundCard::SbPro, Sides::Apart}, Case{14, SoundCard::SbPro, Sides::Apart}));
 
 }  // namespace
 }  // namespace sonvexa
