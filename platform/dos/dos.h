@@ -16,6 +16,7 @@
 
 #include "platform/dos/char_device.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_time.h"
 #include "platform/dos/drives.h"
@@ -73,6 +74,7 @@ class Dos {
   Dos& operator=(const Dos&) = delete;
 
   Machine& OwnMachine() { return machine_; }
+  DosMemory Memory;
   DriveTable& Drives() { return drives_; }
   const DriveTable& Drives() const { return drives_; }
 

@@ -8,7 +8,11 @@
 namespace sonvexa {
 
 Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& dos, StartupInfo startup)
-    : Host(host), Machine(machine), Dos(dos), startup_(std::move(startup)) {}
+    : Host(host), Machine(machine), Dos(dos), Heap(machine.Memory), startup_(std::move(startup)) {
+  PrefixSegment = Dos.Memory.StartProgram(startup_.Environment, startup_.ProgramPath, CommandTail());
+  const uint16_t top = Machine.Memory.Word({PrefixSegment, psp::MemoryTopOffset});
+  Heap.Reset({static_cast<uint16_t>(PrefixSegment + psp::Paragraphs), 0}, {top, 0});
+}
 
 Runtime::~Runtime() = default;
 

@@ -14,6 +14,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/program_end.h"
 #include "platform/runtime/exit_chain.h"
+#include "platform/runtime/heap.h"
 
 namespace sonvexa {
 
@@ -55,6 +56,10 @@ class Runtime {
   sonvexa::Host& Host;
   sonvexa::Machine& Machine;
   sonvexa::Dos& Dos;
+
+  // The program's prefix in real memory, and its heap over the rest of its block.
+  uint16_t PrefixSegment = 0;
+  HeapManager Heap;
 
   ExitChain Exits;
   // The code that the program will end with; exit procedures read and may set it.
