@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/output/raw_file_device.h"
 #include "engine/output/sample_devices.h"
 
 namespace sonvexa {
@@ -18,7 +17,9 @@ SoundOutput::SoundOutput(Machine& pc, RawSampleFile& raw_file)
   const DeviceContext context{pc, Settings, Timer, Queue, Sb};
   // Each registration goes to the head of the list, so this runs from the last number to the first, and
   // the first registered, the raw sample file, is current until a program selects another.
-  RegisterDevice(std::make_unique<RawFileDevice>(context, raw_file));
+  auto raw_file_device = std::make_unique<RawFileDevice>(context, raw_file);
+  raw_file_device_ = raw_file_device.get();
+  RegisterDevice(std::move(raw_file_device));
   RegisterDevice(
       std::make_unique<CovoxSbDevice>("Covox+SoundBlaster Mixed (2)", StereoMode::Mixed2, context));
   RegisterDevice(std::make_unique<CovoxSbDevice>("Covox+SoundBlaster Mixed", StereoMode::Mixed, context));

@@ -18,6 +18,7 @@
 #include "engine/output/mix_buffer.h"
 #include "engine/output/output_device.h"
 #include "engine/output/output_timer.h"
+#include "engine/output/raw_file_device.h"
 #include "engine/output/raw_sample_file.h"
 #include "engine/output/sound_blaster.h"
 #include "platform/pc/machine.h"
@@ -57,6 +58,9 @@ class SoundOutput {
   void SetBufferSource(BufferSource source);
   uint16_t FetchMixBuffer() { return Queue.FetchMixBuffer(); }
 
+  // Device 15, whose file errors the player reports.
+  RawFileDevice& RawFile() const { return *raw_file_device_; }
+
   // Player start-up: installs the hooks that do nothing and takes the DMA ring in conventional memory at
   // `linear`, or at the next 64 KB boundary when the ring would cross it there. The caller has set the
   // bytes up to `DmaOutput::RingPlace(linear) + DmaOutput::RingSize` aside for it.
@@ -76,6 +80,7 @@ class SoundOutput {
   OutputDevice* current_device_ = nullptr;
   bool output_running_ = false;
   std::vector<std::unique_ptr<OutputDevice>> devices_;  // in list order
+  RawFileDevice* raw_file_device_ = nullptr;
 };
 
 }  // namespace sonvexa

@@ -152,6 +152,28 @@ TEST_F(DmaDevicesTest, AWrongIrqGivesChoppedSoundAndStillStops) {
   EXPECT_FALSE(output_.OutputRunning());
 }
 
+TEST_F(DmaDevicesTest, AnyEndOfTheProgramPutsTimerAndVectorsBack) {
+  const FarPtr timer = pc_.Vector(TimerVector);
+  const FarPtr card = pc_.Vector(0x0F);
+  {
+    MemoryRawSampleFile file;
+    SoundOutput output(pc_, file);
+    output.AllocDmaRing(RingAt);
+    output.SetTickHandler(NoTickHandler, 150);
+    output.SelectDevice(output.DeviceByNumber(8));
+    output.StartOutput();
+    pc_.Delay(ToClocks(100ms));
+    EXPECT_NE(pc_.Vector(TimerVector), timer);
+    EXPECT_NE(pc_.Vector(0x0F), card);
+  }
+  EXPECT_EQ(pc_.Vector(TimerVector), timer);
+  EXPECT_EQ(pc_.Vector(0x0F), card);
+  EXPECT_EQ(pc_.Pit.Channel0Period(), Clocks{65'536});
+  const uint32_t ticks = BiosTicks();
+  pc_.Delay(ToClocks(1s));
+  EXPECT_NEAR(BiosTicks() - ticks, 18, 1);
+}
+
 TEST_F(DmaDevicesTest, NoCardStartsAndStops) {
   test::FakeClock clock;
   Machine pc(clock);
@@ -160,8 +182,15 @@ TEST_F(DmaDevicesTest, NoCardStartsAndStops) {
   output.AllocDmaRing(RingAt);
   for (const uint16_t number : {8, 9, 10, 11}) EXPECT_FALSE(output.DeviceByNumber(number)->Detect());
   output.SelectDevice(output.DeviceByNumber(9));
+  test::FakeSequencer sequencer(21'739, 434);
+  sequencer.Attach(output);
   output.StartOutput();
-  pc.Delay(ToClocks(500ms));
+  // Every DSP byte waits out its time limit with interrupts off, yet the clock, the tick and the stop go
+  // on.
+  pc.Delay(ToClocks(2s));
+  // The time limits cost the clock some of its pace, never all of it.
+  EXPECT_GT(pc.Memory.Long({0x40, 0x6C}), 27U);
+  EXPECT_GT(sequencer.Ticks, 225);
   output.StopOutput();
   EXPECT_EQ(pc.Pit.Channel0Period(), Clocks{65'536});
 }

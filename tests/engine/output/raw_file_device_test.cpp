@@ -12,7 +12,7 @@ using testing::Each;
 
 class RawFileDeviceTest : public test::OutputTest {
  protected:
-  RawFileDevice& Raw() { return dynamic_cast<RawFileDevice&>(Device(15)); }
+  RawFileDevice& Raw() { return output_.RawFile(); }
 
   // Starts output with a sequencer whose buffers hold `frames` frames of the group sums given.
   test::FakeSequencer& Start(uint16_t frames, int16_t left = 0x1000, int16_t right = 0x0800) {
