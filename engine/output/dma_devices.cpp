@@ -58,8 +58,18 @@ uint32_t DmaOutput::RingPlace(uint32_t linear) {
   return linear;
 }
 
-void DmaOutput::SetRing(uint32_t linear) {
-  ring_linear_ = linear;
+void DmaOutput::TakeRing(HeapManager& heap) {
+  // Any block of twice the ring's size holds a whole ring on one side of a 64 KB boundary; the bytes on
+  // either side of the ring go back to the heap.
+  constexpr uint32_t Window = 2 * RingSize;
+  const FarPtr block = heap.GetMem(Window);
+  const uint32_t start = block.Linear();
+  const uint32_t ring = RingPlace(start);
+  const uint32_t ring_end =
+      ring + (RingSize + HeapManager::Granule - 1) / HeapManager::Granule * HeapManager::Granule;
+  if (ring > start) heap.FreeMem(block, ring - start);
+  heap.FreeMem(FarPtr::FromLinear(ring_end), start + Window - ring_end);
+  ring_linear_ = ring;
   RingWritePos = 0;
 }
 

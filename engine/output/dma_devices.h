@@ -12,6 +12,7 @@
 #include "engine/output/frame_conversion.h"
 #include "engine/output/output_device.h"
 #include "platform/pc/routine.h"
+#include "platform/runtime/heap.h"
 
 namespace sonvexa {
 
@@ -29,8 +30,8 @@ class DmaOutput {
 
   // Where a ring taken at `linear` starts: there, or at the next 64 KB boundary when it would cross it.
   static uint32_t RingPlace(uint32_t linear);
-  // Takes the ring at `linear`, which must be its place already.
-  void SetRing(uint32_t linear);
+  // Takes the ring from the heap for the rest of the program.
+  void TakeRing(HeapManager& heap);
   bool HasRing() const { return ring_linear_ != 0; }
   uint32_t RingLinear() const { return ring_linear_; }
 

@@ -103,10 +103,10 @@ void SoundOutput::SetBufferSource(BufferSource source) {
   pc_.EnableInterrupts();
 }
 
-void SoundOutput::AllocDmaRing(uint32_t linear) {
+void SoundOutput::AllocDmaRing(HeapManager& heap) {
   Timer.SetTickHandler(NoTickHandler, Timer.TicksPerSecond);
   SetBufferSource(NoBufferSource);
-  Dma.SetRing(DmaOutput::RingPlace(linear));
+  Dma.TakeRing(heap);
 }
 
 }  // namespace sonvexa

@@ -61,10 +61,9 @@ class SoundOutput {
   // Device 15, whose file errors the player reports.
   RawFileDevice& RawFile() const { return *raw_file_device_; }
 
-  // Player start-up: installs the hooks that do nothing and takes the DMA ring in conventional memory at
-  // `linear`, or at the next 64 KB boundary when the ring would cross it there. The caller has set the
-  // bytes up to `DmaOutput::RingPlace(linear) + DmaOutput::RingSize` aside for it.
-  void AllocDmaRing(uint32_t linear);
+  // Player start-up: installs the hooks that do nothing and takes the DMA ring from the heap, for the rest
+  // of the program. No room for it is a heap overflow.
+  void AllocDmaRing(HeapManager& heap);
 
   uint16_t RequestedRate = StartRate;
   DeviceSettings Settings;

@@ -92,7 +92,9 @@ class DevicesOnChipsTest : public testing::TestWithParam<Case> {
     SoundSystem sound(pc, host.Sound, c.Card);
     MemoryRawSampleFile raw_file;
     SoundOutput output(pc, raw_file);
-    output.AllocDmaRing(0x2'0000);
+    HeapManager heap(pc.Memory);
+    heap.Reset({0x2000, 0}, {0x3000, 0});
+    output.AllocDmaRing(heap);
     if (c.CovoxPair) output.Settings.CovoxRightPort = 0x278;
     OutputDevice& device = *output.DeviceByNumber(c.Device);
     EXPECT_TRUE(device.Detect());

@@ -12,13 +12,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A heap from 20000h to 30000h, so that its first block starts on a 64 KB boundary.
+constexpr FarPtr HeapStart{0x2000, 0};
+constexpr FarPtr HeapEnd{0x3000, 0};
 constexpr uint32_t RingAt = 0x2'0000;
 
 class DmaDevicesTest : public test::OutputTest {
  protected:
   void SetUp() override {
     output_.SetTickHandler(NoTickHandler, 150);
-    output_.AllocDmaRing(RingAt);
+    heap_.Reset(HeapStart, HeapEnd);
+    output_.AllocDmaRing(heap_);
+    ASSERT_EQ(output_.Dma.RingLinear(), RingAt);
   }
 
   std::span<const uint8_t> Ring() const {
@@ -37,6 +42,7 @@ class DmaDevicesTest : public test::OutputTest {
     return *sequencer_;
   }
 
+  HeapManager heap_{pc_.Memory};
   test::FakeDsp dsp_{pc_, 0x220};
   test::FakeDma dma_{pc_};
   std::unique_ptr<test::FakeSequencer> sequencer_;
@@ -83,7 +89,20 @@ TEST_F(DmaDevicesTest, TheStartSetsTheTimeConstantOfTheRate) {
   output_.StopOutput();
 }
 
-TEST_F(DmaDevicesTest, TheRingKeepsWithinOne64KbPage) {
+TEST_F(DmaDevicesTest, TheRingKeepsWithinOne64KbPageAndGivesTheRestBack) {
+  test::FakeClock clock;
+  Machine pc(clock);
+  HeapManager heap(pc.Memory);
+  heap.Reset(FarPtr{0x1000, 0} + (0x1'0000 - 3'000), HeapEnd);
+  const uint32_t free = heap.MemAvail();
+  MemoryRawSampleFile file;
+  SoundOutput output(pc, file);
+  output.AllocDmaRing(heap);
+  EXPECT_EQ(output.Dma.RingLinear(), 0x2'0000U);
+  EXPECT_EQ(heap.MemAvail(), free - 3'504);
+  // The gap below the ring is free heap again.
+  EXPECT_EQ(heap.TryGetMem(3'000).Linear(), 0x2'0000U - 3'000);
+
   EXPECT_EQ(DmaOutput::RingPlace(0x1'0000), 0x1'0000U);
   EXPECT_EQ(DmaOutput::RingPlace(0x1'0000 - 3'500), 0x1'0000U - 3'500);
   EXPECT_EQ(DmaOutput::RingPlace(0x1'0000 - 3'499), 0x1'0000U);
@@ -158,7 +177,7 @@ TEST_F(DmaDevicesTest, AnyEndOfTheProgramPutsTimerAndVectorsBack) {
   {
     MemoryRawSampleFile file;
     SoundOutput output(pc_, file);
-    output.AllocDmaRing(RingAt);
+    output.AllocDmaRing(heap_);
     output.SetTickHandler(NoTickHandler, 150);
     output.SelectDevice(output.DeviceByNumber(8));
     output.StartOutput();
@@ -179,7 +198,9 @@ TEST_F(DmaDevicesTest, NoCardStartsAndStops) {
   Machine pc(clock);
   MemoryRawSampleFile file;
   SoundOutput output(pc, file);
-  output.AllocDmaRing(RingAt);
+  HeapManager heap(pc.Memory);
+  heap.Reset(HeapStart, HeapEnd);
+  output.AllocDmaRing(heap);
   for (const uint16_t number : {8, 9, 10, 11}) EXPECT_FALSE(output.DeviceByNumber(number)->Detect());
   output.SelectDevice(output.DeviceByNumber(9));
   test::FakeSequencer sequencer(21'739, 434);
