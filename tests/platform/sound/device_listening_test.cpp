@@ -13,7 +13,9 @@ using namespace std::chrono_literals;
 
 constexpr double LeftHz = 440;
 constexpr double RightHz = 660;
-constexpr uint32_t RingLinear = 0x40000;
+// The heap that the DMA ring is taken from.
+constexpr FarPtr HeapStart{0x4000, 0};
+constexpr FarPtr HeapEnd{0x5000, 0};
 
 enum class Placement : uint8_t { Both, Apart, Swapped };
 
@@ -46,7 +48,9 @@ class DeviceListeningTest : public testing::TestWithParam<Listening> {
   Heard Listen(uint16_t requested_rate) {
     const Listening& p = GetParam();
     output_.Settings.CovoxRightPort = p.RightPort;
-    output_.AllocDmaRing(RingLinear);
+    HeapManager heap(machine_.Memory);
+    heap.Reset(HeapStart, HeapEnd);
+    output_.AllocDmaRing(heap);
     OutputDevice* device = output_.DeviceByNumber(p.Device);
     const bool has_blaster = p.Card != SoundCard::None;
     const bool has_mixer = BlasterOf(p.Card).value_or(SbModel{.HasMixer = false}).HasMixer;
