@@ -252,6 +252,43 @@ TEST_F(SequencerTest, SwitchedOffChannelIsSilentAndResumesWhereItWas) {
   EXPECT_GT(sequencer_.Voice(1).Position, position);
 }
 
+TEST_F(SequencerTest, SilentVoiceLeavesNoOldSoundInLongerBuffers) {
+  module_.ChannelCount = 2;
+  MakeSong(1);
+  AddSample(1, std::vector<int8_t>(1000, 50), 0, 1000);
+  SetCell(1, 1, 1, Note(1, 428));
+  sequencer_.SetMixRate(44'000);
+  Start();
+  Rows(6);  // every buffer has been loud over all its frames
+  sequencer_.SetMixRate(22'000);
+  Rows(12);
+  sequencer_.ChannelEnabled[0] = false;
+  Rows(6);  // silent over 441 frames
+  sequencer_.SetMixRate(44'000);
+  Rows(12);
+  const std::vector<int16_t> words = PlayBuffer();
+  EXPECT_EQ(words.size(), 852u);  // 44,000 Hz is beyond the timer's rates, whose next lower is 42,613 Hz
+  EXPECT_EQ(std::count(words.begin(), words.end(), 0), 852);
+}
+
+TEST_F(SequencerTest, FilterCarriesTheLastSoundIntoSilence) {
+  sequencer_.FilterTypeE0Off = FilterType::Mean;
+  MakeSong(1);
+  AddSample(1, std::vector<int8_t>(100, 40), 0, 0, 32);
+  SetCell(1, 1, 1, Note(1, 214));  // 100 bytes last about 130 frames
+  settings_.ChannelGain.fill(64);
+  Start();
+  const std::vector<int16_t> first = PlayBuffer();
+  const int16_t loud = 40 * (32 * 64 / 16 / 4);
+  EXPECT_EQ(first[0], loud / 2);  // the filter's history starts at 0
+  EXPECT_EQ(first[1], loud);
+  const auto end = std::find(first.begin(), first.end(), 0);
+  ASSERT_NE(end, first.end());
+  EXPECT_EQ(*(end - 1), loud / 2);  // half of the last byte
+  EXPECT_EQ(*(end - 2), loud);
+  EXPECT_EQ(PlayBuffer(), std::vector<int16_t>(441, 0));
+}
+
 TEST_F(SequencerTest, HookRunsAlsoWhileNothingPlays) {
   std::vector<bool> calls;
   sequencer_.UserTickHook = [&](const ModuleObject* module, bool new_row) {
