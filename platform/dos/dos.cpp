@@ -86,7 +86,7 @@ bool Wanted(uint8_t entry_attributes, uint8_t search_attributes) {
 }  // namespace
 
 Dos::Dos(Machine& machine, DriveTable drives)
-    : Memory(machine.Memory), machine_(machine), drives_(std::move(drives)) {
+    : Memory(machine.Memory), Xms(machine), Ems(machine), machine_(machine), drives_(std::move(drives)) {
   current_dirs_.fill("\\");
   for (const uint16_t handle : {StdIn, StdOut, StdErr}) {
     handles_[handle] = std::make_shared<OpenFile>(handle, false, OpenAccess::ReadWrite, "");

@@ -20,7 +20,9 @@
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_time.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/ems_driver.h"
 #include "platform/dos/name_cache.h"
+#include "platform/dos/xms_driver.h"
 #include "platform/pc/machine.h"
 
 namespace sonvexa {
@@ -75,6 +77,9 @@ class Dos {
 
   Machine& OwnMachine() { return machine_; }
   DosMemory Memory;
+  // The drivers that CONFIG.SYS would load.
+  XmsDriver Xms;
+  EmsDriver Ems;
   DriveTable& Drives() { return drives_; }
   const DriveTable& Drives() const { return drives_; }
 
