@@ -41,6 +41,16 @@ struct SearchRecord::State {
 
 namespace {
 
+// The capitals of code page 437's accented letters, for the country's case-map routine.
+uint8_t UpperCaseCp437(uint8_t c) {
+  constexpr std::pair<uint8_t, uint8_t> Pairs[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                                   {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+  for (const auto& [lower, upper] : Pairs) {
+    if (c == lower) return upper;
+  }
+  return c;
+}
+
 DosError FromErrno(int error, DosError not_found = DosError::FileNotFound) {
   switch (error) {
     case 0: return DosError::None;
@@ -86,7 +96,13 @@ bool Wanted(uint8_t entry_attributes, uint8_t search_attributes) {
 }  // namespace
 
 Dos::Dos(Machine& machine, DriveTable drives)
-    : Memory(machine.Memory), Xms(machine), Ems(machine), machine_(machine), drives_(std::move(drives)) {
+    : Memory(machine.Memory),
+      Xms(machine),
+      Ems(machine),
+      machine_(machine),
+      drives_(std::move(drives)),
+      services_(machine, 0x21, [this](RegisterSet& regs) { Serve(regs); }),
+      case_map_(machine.Routines, [](RegisterSet& regs) { regs.SetAL(UpperCaseCp437(regs.AL())); }) {
   current_dirs_.fill("\\");
   for (const uint16_t handle : {StdIn, StdOut, StdErr}) {
     handles_[handle] = std::make_shared<OpenFile>(handle, false, OpenAccess::ReadWrite, "");

@@ -8,13 +8,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/char_device.h"
+#include "platform/dos/country.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_path.h"
@@ -77,6 +80,8 @@ class Dos {
 
   Machine& OwnMachine() { return machine_; }
   DosMemory Memory;
+  // What function 38h answers; the program entry takes it from the locale.
+  CountryInfo Country;
   // The drivers that CONFIG.SYS would load.
   XmsDriver Xms;
   EmsDriver Ems;
@@ -137,6 +142,20 @@ class Dos {
   // Drive 0 is the current drive, 1 is A:.
   DosResult<DiskSpace> FreeSpace(int drive);
 
+  // Program start (function 4B00h): runs a program, as a host process, with a command tail of at most 126
+  // characters, and waits for its end. The child gets the environment of the current program's block
+  // with its paths as host paths again, the drive table, the current directory as its working directory,
+  // and the files of handles 0 to 2.
+  DosError Execute(std::string_view program, std::string_view tail);
+  // What function 4Dh gives after it: AH 0 for an exit, 1 for a child that a signal ended; AL the code.
+  uint16_t ChildReturnCode() const { return child_return_code_; }
+  // Around a child, so that the terminal can be handed over to it and taken back.
+  std::function<void()> BeforeChild;
+  std::function<void()> AfterChild;
+
+  // Function 4Ch: ends the program without its exit procedures; the run time sets it.
+  std::function<void(uint8_t exit_code)> Terminate;
+
   // Devices that open in place of files: NUL is there from the start.
   void AddDevice(std::string_view name, CharDevice& device);
   void RemoveDevice(std::string_view name);
@@ -153,14 +172,32 @@ class Dos {
   DosResult<uint16_t> CreateFile(std::string_view name, uint8_t attributes, bool only_new);
   bool FillRecord(SearchRecord& record);
 
+  // The host path that a DOS name in a command tail or the environment stands for; the name as it is
+  // when it stands for nothing.
+  std::string OutgoingPath(std::string_view name);
+  std::vector<std::string> ChildEnvironment();
+
+  // The register-level int 21h, for the calls that programs make with a register record.
+  void Serve(RegisterSet& regs);
+  DosError ServeFiles(RegisterSet& regs, bool& served);
+  DosError ServeSearch(RegisterSet& regs);
+  DosError ServeMemory(RegisterSet& regs);
+  void ParseFileName(RegisterSet& regs);
+
   Machine& machine_;
   DriveTable drives_;
+  uint16_t child_return_code_ = 0;
+  FarPtr transfer_area_{0, 0x80};  // the DTA; in the PSP until a program sets its own
+  std::vector<std::shared_ptr<SearchRecord::State>> register_searches_;
+  uint32_t search_count_ = 0;
   NameCache names_;
   int current_drive_ = DriveTable::DriveC;
   std::array<std::string, DriveTable::Count> current_dirs_;
   std::array<std::shared_ptr<OpenFile>, HandleCount> handles_;
   NullDevice null_;
   std::map<std::string, CharDevice*, std::less<>> devices_;
+  InterruptHook services_;
+  Routine case_map_;
 };
 
 }  // namespace sonvexa

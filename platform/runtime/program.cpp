@@ -104,6 +104,7 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body) {
     return 1;
   }
   Dos dos(machine, std::move(drives));
+  dos.Country = CountryInfo::FromLocale(host::Locale());
 
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   std::string program_path = host::ProgramPath();

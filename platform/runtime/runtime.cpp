@@ -12,9 +12,14 @@ Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& d
   PrefixSegment = Dos.Memory.StartProgram(startup_.Environment, startup_.ProgramPath, CommandTail());
   const uint16_t top = Machine.Memory.Word({PrefixSegment, psp::MemoryTopOffset});
   Heap.Reset({static_cast<uint16_t>(PrefixSegment + psp::Paragraphs), 0}, {top, 0});
+  // DOS's own end of a program leaves out the exit procedures.
+  Dos.Terminate = [this](uint8_t exit_code) {
+    Exits.Clear();
+    Halt(exit_code);
+  };
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() { Dos.Terminate = nullptr; }
 
 int Runtime::Run(const Body& body) {
   const auto ended = [&](const ProgramEnd& end) {

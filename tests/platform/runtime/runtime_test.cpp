@@ -68,6 +68,17 @@ TEST_F(RuntimeTest, AnExitProcedureThatHaltsEndsTheProgramAnewAndTheChainGoesOn)
   EXPECT_EQ(Output(), "");
 }
 
+TEST_F(RuntimeTest, DosTerminateEndsWithoutTheExitProcedures) {
+  bool ran = false;
+  EXPECT_EQ(Run.Run([&](Runtime& rt) {
+    rt.Exits.Add([&] { ran = true; });
+    RegisterSet regs{.AX = 0x4CFF};
+    rt.Machine.Interrupt(0x21, regs);
+  }),
+            255);
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(RuntimeTest, CtrlBreakEndsWith255UnlessTheCheckIsOff) {
   EXPECT_EQ(Run.Run([](Runtime& rt) {
     rt.CheckBreak = false;

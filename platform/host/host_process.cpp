@@ -1,0 +1,61 @@
+#include "platform/host/host_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace sonvexa::host {
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+int RunChild(const ChildStart& start, ChildEnd& end) {
+  std::vector<std::string> arguments{start.Program};
+  arguments.insert(arguments.end(), start.Arguments.begin(), start.Arguments.end());
+  std::vector<std::string> environment = start.Environment;
+  const std::vector<char*> argv = Pointers(arguments);
+  const std::vector<char*> envp = Pointers(environment);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::unique_ptr<posix_spawn_file_actions_t, int (*)(posix_spawn_file_actions_t*)> cleanup(
+      &actions, posix_spawn_file_actions_destroy);
+  for (int fd = 0; fd < 3; ++fd) {
+    const int from = start.StandardFiles[fd];
+    if (from < 0) {
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    } else if (from != fd) {
+      posix_spawn_file_actions_adddup2(&actions, from, fd);
+    }
+  }
+  if (!start.WorkingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, start.WorkingDirectory.c_str());
+  }
+
+  pid_t pid = 0;
+  if (const int error = posix_spawn(&pid, start.Program.c_str(), &actions, nullptr, argv.data(), envp.data());
+      error != 0) {
+    return error;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  end = WIFSIGNALED(status) ? ChildEnd{.ExitCode = 128 + WTERMSIG(status), .Signal = WTERMSIG(status)}
+                            : ChildEnd{.ExitCode = WEXITSTATUS(status), .Signal = 0};
+  return 0;
+}
+
+}  // namespace sonvexa::host

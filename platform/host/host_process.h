@@ -1,0 +1,26 @@
+// Child processes: started with an argument vector, never through a shell, and waited for.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace sonvexa::host {
+
+struct ChildStart {
+  std::string Program;                 // the host path of the file to run
+  std::vector<std::string> Arguments;  // after the program's own name
+  std::vector<std::string> Environment;
+  std::string WorkingDirectory;
+  std::array<int, 3> StandardFiles{0, 1, 2};  // -1 for none: the child gets /dev/null
+};
+
+struct ChildEnd {
+  int ExitCode = 0;
+  int Signal = 0;  // the signal that ended it, 0 when it exited
+};
+
+// Runs the child to its end. 0, or the host's error number when it could not be started.
+int RunChild(const ChildStart& start, ChildEnd& end);
+
+}  // namespace sonvexa::host
