@@ -80,7 +80,7 @@ uint8_t EmsDriver::Allocate(uint16_t pages, uint16_t& handle) {
   if (pages > TotalPages) return ems_status::MoreThanThereAre;
   if (pages > FreePages()) return ems_status::MoreThanAreFree;
   const auto free =
-      std::find_if(handles_.begin() + 1, handles_.end(), [](const auto& pages) { return !pages; });
+      std::find_if(handles_.begin() + 1, handles_.end(), [](const auto& storage) { return !storage; });
   if (free == handles_.end()) return ems_status::OutOfHandles;
   free->emplace(size_t{pages} * PageSize);
   handle = static_cast<uint16_t>(free - handles_.begin());
@@ -185,7 +185,7 @@ void EmsDriver::Call(RegisterSet& regs) {
     case 0x46: regs.SetAL(Version40); return status(0);
     case 0x4B:
       regs.BX = static_cast<uint16_t>(
-          HandleCount - std::ranges::count_if(handles_, [](const auto& pages) { return !pages; }));
+          HandleCount - std::ranges::count_if(handles_, [](const auto& storage) { return !storage; }));
       return status(0);
     case 0x4C: {
       const std::optional<uint16_t> pages = PagesOf(regs.DX);

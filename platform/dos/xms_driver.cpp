@@ -55,12 +55,12 @@ uint16_t XmsDriver::FreeKilobytes() const {
 }
 
 size_t XmsDriver::FreeHandles() const {
-  return std::ranges::count_if(blocks_, [](const auto& block) { return !block; });
+  return std::ranges::count_if(blocks_, [](const auto& slot) { return !slot; });
 }
 
 uint8_t XmsDriver::Allocate(uint16_t kilobytes, uint16_t& handle) {
   if (kilobytes > FreeKilobytes()) return xms_error::OutOfMemory;
-  const auto free = std::ranges::find_if(blocks_, [](const auto& block) { return !block; });
+  const auto free = std::ranges::find_if(blocks_, [](const auto& slot) { return !slot; });
   if (free == blocks_.end()) return xms_error::OutOfHandles;
   free->emplace(size_t{kilobytes} * Kilobyte);
   handle = static_cast<uint16_t>(free - blocks_.begin() + 1);
