@@ -62,7 +62,8 @@ void Sequencer::SetMixRate(uint16_t rate) {
   fit = std::clamp(fit, MinMixRate, MaxMixRate);
   if (fit != CurrentRate) {
     CurrentRate = fit;
-    output_.SetTickHandler([this] { TickCallback(); }, TicksPerSecond);
+    // Inside the tick the handler is ours already, and replacing it would destroy the call that runs.
+    if (!in_tick_) output_.SetTickHandler([this] { TickCallback(); }, TicksPerSecond);
   }
 }
 
