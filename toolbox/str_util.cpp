@@ -10,12 +10,6 @@ std::string AsciizToStr(const RealMemory& memory, FarPtr at) { return memory.Asc
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string UpperCase(std::string_view s) {
-  std::string result = Cut(s);
-  for (char& c : result) c = UpperChar(c);
-  return result;
-}
-
 void FillStr(std::string& s, char ch, uint8_t count) { s.assign(count, ch); }
 
 std::string Spaces(uint8_t n) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/short_name.h"
 #include "platform/pc/far_ptr.h"
 #include "platform/pc/real_memory.h"
 
@@ -22,8 +23,8 @@ inline std::string Cut(std::string_view text, size_t capacity = TextCapacity) {
 // The characters from `at` up to the first zero byte, at most 255.
 std::string AsciizToStr(const RealMemory& memory, FarPtr at);
 
-// Only a to z change; accented letters stay as they are.
-std::string UpperCase(std::string_view s);
+// Only a to z change; accented letters stay as they are. `UpperCase` of a text is DOS's own, from
+// platform/dos/short_name.h.
 char UpperChar(char c);
 
 void FillStr(std::string& s, char ch, uint8_t count);
