@@ -21,7 +21,8 @@ constexpr uint8_t DayMonthYear = 1;
 constexpr uint8_t YearMonthDay = 2;
 }  // namespace date_format
 
-struct CountryInfo {
+// The record that `DosUtil::GetCountry` fills: the block as DOS gives it, its code and an English name.
+struct CountryRecord {
   // The block as DOS 3.0 and later lay it out:
   //   0 date format (word)   2 currency symbol (5, zero-ended)   7 thousands separator (2)
   //   9 decimal separator (2)   11 date separator (2)   13 time separator (2)   15 currency format

@@ -80,7 +80,7 @@ uint8_t DosUtil::FloppyCount() {
 }
 
 std::string DosUtil::ErrorText(uint8_t code) {
-  CountryInfo country;
+  CountryRecord country;
   GetCountry(0, country);
   const bool italian = country.Code == ItalyCountryCode && !ForceEnglish;
   return std::string(ErrorMessage(code, italian ? MessageLanguage::Italian : MessageLanguage::English));
@@ -106,7 +106,7 @@ constexpr uint8_t FirstCountryDos = 3;
 
 }  // namespace
 
-void DosUtil::GetCountry(uint16_t code, CountryInfo& info) {
+void DosUtil::GetCountry(uint16_t code, CountryRecord& info) {
   DosUtilRegs = {.AX = 0x3000};
   CallDos(runtime_.Machine, DosUtilRegs);
   if (DosUtilRegs.AL() < FirstCountryDos) return;

@@ -52,7 +52,7 @@ class DosUtil {
   // Italian for the country 39 unless `ForceEnglish`, else English.
   std::string ErrorText(uint8_t code);
   // Code 0 asks for the current country. A code that DOS does not know leaves the block as it was.
-  void GetCountry(uint16_t code, CountryInfo& info);
+  void GetCountry(uint16_t code, CountryRecord& info);
 
   // What `RestoreExitProc` goes back to; after start-up, this unit's own exit procedure.
   void SaveExitProc();

@@ -130,10 +130,9 @@ void DynArrays::ArrayResize(DynArray& a, uint16_t rows, uint16_t columns, uint8_
   const uint32_t size = std::min(EmsArrayDataSize(handle), ArrayDataSize(a));
   const auto conventional = [](DynArray array) {
     const FarPtr data = PtrAdd(array, HeaderSize);
-    return EmsRegion{
-        .Type = EmsMemoryType::Conventional, .SegmentOrPage = data.Segment, .Offset = data.Offset};
+    return EmsSide{.Type = ems_memory::Conventional, .Offset = data.Offset, .SegmentOrPage = data.Segment};
   };
-  const EmsRegion expanded{.Type = EmsMemoryType::Expanded, .Handle = handle};
+  const EmsSide expanded{.Type = ems_memory::Expanded, .Handle = handle};
   memory_.EmsMoveRegion(size, conventional(a), expanded);
   make_anew();
   if (ArrayRows(a) == rows && ArrayColumns(a) == columns)

@@ -37,8 +37,8 @@ constexpr uint16_t EmsMoveDescriptorSize = 18;
 // The status that a move gets when there is no room for its descriptor.
 constexpr uint8_t EmsSoftwareFailure = 0x80;
 
-void WriteRegion(RealMemory& memory, FarPtr at, const EmsRegion& region) {
-  memory.SetByte(at, static_cast<uint8_t>(region.Type));
+void WriteRegion(RealMemory& memory, FarPtr at, const EmsSide& region) {
+  memory.SetByte(at, region.Type);
   memory.SetWord(at + 1, region.Handle);
   memory.SetWord(at + 3, region.Offset);
   memory.SetWord(at + 5, region.SegmentOrPage);
@@ -145,7 +145,7 @@ void MemoryUnit::EmsMapPage(uint16_t handle, uint16_t logical_page, uint8_t phys
   CallEms(EmsMapHandlePage | physical_page);
 }
 
-uint8_t MemoryUnit::EmsMoveRegion(uint32_t length, const EmsRegion& source, const EmsRegion& target,
+uint8_t MemoryUnit::EmsMoveRegion(uint32_t length, const EmsSide& source, const EmsSide& target,
                                   EmsMoveKind kind) {
   FarPtr descriptor = MainHeap.GetMem(EmsMoveDescriptorSize);
   if (!descriptor) return EmsSoftwareFailure;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/dos/ems_driver.h"
 #include "platform/pc/far_ptr.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/register_set.h"
@@ -19,16 +20,14 @@ constexpr uint8_t EmsVector = 0x67;
 constexpr uint8_t MultiplexVector = 0x2F;
 constexpr uint32_t EmsPageSize = 16384;
 
-// Where a region that EMS moves lies.
-enum class EmsMemoryType : uint8_t { Conventional = 0, Expanded = 1 };
+// Where a region that EMS moves lies: `Type` 0 conventional memory at SegmentOrPage:Offset, 1 the
+// logical page SegmentOrPage of `Handle` from Offset on.
+using EmsSide = EmsRegion::Side;
+namespace ems_memory {
+constexpr uint8_t Conventional = 0;
+constexpr uint8_t Expanded = 1;
+}  // namespace ems_memory
 enum class EmsMoveKind : uint8_t { Move = 0, Exchange = 1 };
-
-struct EmsRegion {
-  EmsMemoryType Type = EmsMemoryType::Conventional;
-  uint16_t Handle = 0;
-  uint16_t SegmentOrPage = 0;  // the segment in conventional memory, the logical page in expanded
-  uint16_t Offset = 0;
-};
 
 class MemoryUnit {
  public:
@@ -59,7 +58,7 @@ class MemoryUnit {
   uint16_t EmsAllocate(uint16_t pages);
   void EmsMapPage(uint16_t handle, uint16_t logical_page, uint8_t physical_page);
   // 0 on success, else the driver's status.
-  uint8_t EmsMoveRegion(uint32_t length, const EmsRegion& source, const EmsRegion& target,
+  uint8_t EmsMoveRegion(uint32_t length, const EmsSide& source, const EmsSide& target,
                         EmsMoveKind kind = EmsMoveKind::Move);
   uint16_t EmsPageFrame();
   void EmsRelease(uint16_t handle);

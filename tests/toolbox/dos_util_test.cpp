@@ -120,7 +120,7 @@ TEST_F(DosUtilTest, ErrorTextSpeaksItalianInItaly) {
   country = 44;
   EXPECT_EQ(util.ErrorText(2), "File not found");
 
-  CountryInfo info;
+  CountryRecord info;
   info.Name = "kept";
   util.GetCountry(500, info);
   EXPECT_EQ(info.Code, 500);

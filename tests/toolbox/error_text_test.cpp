@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "toolbox/country.h"
+#include "toolbox/intl_settings.h"
 
 namespace sonvexa {
 namespace {
@@ -34,6 +35,21 @@ TEST(ErrorTextTest, CountryNamesForKnownCodesOnly) {
   EXPECT_EQ(CountryName(972), "Israel");
   EXPECT_EQ(CountryName(61), "International English");
   EXPECT_FALSE(CountryName(40));
+}
+
+TEST(ErrorTextTest, IntlSettingsComeFromTheCountryBlock) {
+  CountryRecord country;
+  country.Block[0] = 2;
+  country.Block[11] = '.';
+  country.Block[13] = ':';
+  country.Block[17] = 1;
+  const IntlSettings intl(country);
+  EXPECT_EQ(intl.DateFormat, date_format::YearMonthDay);
+  EXPECT_EQ(intl.DateSeparator, '.');
+  EXPECT_EQ(intl.TimeSeparator, ':');
+  EXPECT_TRUE(intl.Clock24());
+  EXPECT_EQ(intl.MinYear, 1900);
+  EXPECT_EQ(intl.MaxYear, 2399);
 }
 
 }  // namespace

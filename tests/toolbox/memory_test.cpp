@@ -185,73 +185,6 @@ TEST_F(MemoryTest, HugeBlocksLieInOnePieceAndGoBackWhole) {
   EXPECT_THROW(memory.HugeGetMem(70'000'000), ProgramEnd);
 }
 
-// An EMS 4.0 driver with its page frame at E000h: pages live apart and are copied in on mapping.
-class FakeEms {
- public:
-  explicit FakeEms(Machine& machine, uint16_t free_pages)
-      : memory_(machine.Memory),
-        free_(free_pages),
-        hook_(machine, EmsVector, [this](RegisterSet& r) { Serve(r); }) {
-    memory_.SetText({machine.Vector(EmsVector).Segment, 10}, "EMMXXXX0");
-  }
-
-  std::map<uint16_t, std::vector<uint8_t>> Handles;
-
- private:
-  static constexpr FarPtr Frame{EmsFrameSegment, 0};
-
-  uint8_t* Place(FarPtr descriptor, uint32_t field, uint32_t length) {
-    const FarPtr at = descriptor + field;
-    if (memory_.Byte(at) == 0) {
-      const FarPtr p{memory_.Word(at + 5), memory_.Word(at + 3)};
-      return memory_.Bytes(p, length).data();
-    }
-    std::vector<uint8_t>& pages = Handles.at(memory_.Word(at + 1));
-    return pages.data() + memory_.Word(at + 5) * EmsPageSize + memory_.Word(at + 3);
-  }
-
-  void Serve(RegisterSet& r) {
-    const uint8_t function = r.AH();
-    r.AX &= 0x00FF;
-    switch (function) {
-      case 0x41: r.BX = EmsFrameSegment; break;
-      case 0x42: r.BX = free_; break;
-      case 0x43:
-        free_ -= r.BX;
-        r.DX = next_handle_++;
-        Handles[r.DX].resize(r.BX * EmsPageSize);
-        break;
-      case 0x44: {
-        if (mapped_)
-          std::ranges::copy(memory_.Bytes(Frame, EmsPageSize),
-                            Handles[mapped_->first].begin() + mapped_->second * EmsPageSize);
-        mapped_ = {r.DX, r.BX};
-        const auto page = Handles[r.DX].begin() + r.BX * EmsPageSize;
-        std::copy(page, page + EmsPageSize, memory_.Bytes(Frame, EmsPageSize).begin());
-        break;
-      }
-      case 0x45:
-        free_ += static_cast<uint16_t>(Handles[r.DX].size() / EmsPageSize);
-        Handles.erase(r.DX);
-        if (mapped_ && mapped_->first == r.DX) mapped_.reset();
-        break;
-      case 0x57: {
-        const FarPtr descriptor{r.DS, r.SI};
-        const uint32_t length = memory_.Long(descriptor);
-        std::memmove(Place(descriptor, 11, length), Place(descriptor, 4, length), length);
-        break;
-      }
-      default: r.SetAH(0x84);
-    }
-  }
-
-  RealMemory& memory_;
-  uint16_t free_;
-  uint16_t next_handle_ = 1;
-  std::optional<std::pair<uint16_t, uint16_t>> mapped_;
-  InterruptHook hook_;
-};
-
 class DynArrayTest : public MemoryTest {
  protected:
   MemoryUnit memory_{run_};
@@ -321,7 +254,7 @@ TEST_F(DynArrayTest, LargeArraysSpanChunksAndCopyWhole) {
 
 TEST_F(DynArrayTest, ResizeKeepsRowsAsBytes) {
   for (const uint8_t mode : {0, 1}) {
-    const FakeEms ems(machine_, 10);
+    EmsDriver ems(machine_);
     DynArray a;
     arrays_.ArrayCreate(a, 3, 1, 4);
     for (uint16_t row = 1; row <= 3; ++row) arrays_.ArrayPut(a, row, 1, row * 11);
@@ -337,7 +270,7 @@ TEST_F(DynArrayTest, ResizeKeepsRowsAsBytes) {
     EXPECT_EQ(arrays_.ArrayRows(a), 4);
     EXPECT_EQ(arrays_.ArrayGet(a, 1, 1), 0U);
     arrays_.ArrayFree(a);
-    EXPECT_TRUE(ems.Handles.empty());
+    EXPECT_EQ(ems.FreePages(), EmsDriver::TotalPages);
   }
 }
 
@@ -355,12 +288,15 @@ TEST_F(DynArrayTest, ResizeWithoutRoomLeavesAValidArray) {
 }
 
 TEST_F(DynArrayTest, EmsArraysCountPagesAndReadTheirHeader) {
-  const FakeEms ems(machine_, 2);
+  EmsDriver ems(machine_);
+  EXPECT_TRUE(memory_.EmsCheck());
+  uint16_t taken = 0;
+  ASSERT_EQ(ems.Allocate(EmsDriver::TotalPages - 2, taken), 0);
   EXPECT_EQ(memory_.EmsFreeBytes(), 32'768U);
   uint16_t handle = 0;
   arrays_.EmsArrayCreate(handle, 16'378, 1, 1);
   EXPECT_FALSE(arrays_.EmsArrayError);
-  EXPECT_EQ(ems.Handles.at(handle).size(), 2 * EmsPageSize);
+  EXPECT_EQ(ems.PagesOf(handle), 2);
   EXPECT_EQ(arrays_.EmsArrayRows(handle), 16'378);
   EXPECT_EQ(arrays_.EmsArrayDataSize(handle), 16'378U);
   uint16_t second = 0;
@@ -369,7 +305,7 @@ TEST_F(DynArrayTest, EmsArraysCountPagesAndReadTheirHeader) {
   EXPECT_EQ(second, 0);
   arrays_.EmsArrayFree(handle);
   arrays_.EmsArrayCreate(second, 16'377, 1, 1);
-  EXPECT_EQ(ems.Handles.at(second).size(), EmsPageSize);
+  EXPECT_EQ(ems.PagesOf(second), 1);
 }
 
 TEST_F(MemoryTest, ResourceTakesTheHeapsFirstThenTheHostUpToItsLimit) {
