@@ -247,13 +247,32 @@ DosError Dos::RemoveDirectory(std::string_view name) {
   return FromErrno(error, DosError::PathNotFound);
 }
 
-DosResult<std::string> Dos::CanonicalName(std::string_view name) const {
+DosResult<std::string> Dos::CanonicalName(std::string_view name) {
   if (DeviceNamed(name) != nullptr) return DeviceNameOf(name);
-  const DosResult<DosPath> path = Parse(name, LastName::Pattern);
-  if (path.Ok()) return path.Value.Text();
-  const DosResult<DosPath> directory = Parse(name, LastName::Optional);
-  if (!directory.Ok()) return directory.Error;
-  return directory.Value.Text();
+  DosResult<DosPath> path = Parse(name, LastName::Pattern);
+  if (!path.Ok()) path = Parse(name, LastName::Optional);
+  if (!path.Ok()) return path.Error;
+  std::string dir = drives_.Root(path.Value.Drive);
+  for (std::string& part : path.Value.Directories) {
+    const std::optional<ListedEntry> entry = names_.Find(dir, part);
+    if (!entry || !entry->IsDirectory) return path.Value.Text();
+    part = entry->DosName;
+    dir = Join(dir, entry->HostName);
+  }
+  if (path.Value.Name.find_first_of("?*") == std::string::npos) {
+    if (const std::optional<ListedEntry> entry = names_.Find(dir, path.Value.Name))
+      path.Value.Name = entry->DosName;
+  }
+  return path.Value.Text();
+}
+
+bool Dos::SameFile(std::string_view first, std::string_view second) {
+  const DosResult<std::string> a = ToHostPath(first);
+  const DosResult<std::string> b = ToHostPath(second);
+  host::FileInfo a_info;
+  host::FileInfo b_info;
+  return a.Ok() && b.Ok() && host::Stat(a.Value, a_info) == 0 && host::Stat(b.Value, b_info) == 0 &&
+         a_info.Device == b_info.Device && a_info.Inode == b_info.Inode;
 }
 
 // Devices
@@ -558,6 +577,20 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attributes, SearchReco
   // No drive has a volume label.
   if (attributes == attr::VolumeLabel) return DosError::NoMoreFiles;
 
+  // A name without wildcards is looked up, not searched for, so that asking after each file of a long
+  // listing takes no longer per file than the listing did.
+  if (path.Value.Name.find_first_of("?*") == std::string::npos) {
+    const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
+    host::FileInfo info;
+    if (!entry || host::Stat(Join(dir.Value, entry->HostName), info) != 0) return DosError::NoMoreFiles;
+    const uint8_t found = AttributesOf(*entry, info);
+    if (!Wanted(found, attributes)) return DosError::NoMoreFiles;
+    record.Attr = found;
+    record.Time = DosDateTime::FromHostTime(info.Modified);
+    record.Size = entry->IsDirectory ? 0 : static_cast<uint32_t>(std::min<uint64_t>(info.Size, UINT32_MAX));
+    record.Name = entry->DosName;
+    return DosError::None;
+  }
   std::shared_ptr<const DirectoryListing> listing = names_.Listing(dir.Value);
   if (listing == nullptr) return DosError::PathNotFound;
   const bool at_root = path.Value.Directories.empty();

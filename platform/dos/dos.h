@@ -104,7 +104,11 @@ class Dos {
   DosError MakeDirectory(std::string_view name);
   DosError RemoveDirectory(std::string_view name);
   // The full name of a path in capitals, such as C:\MODS\SONG.MOD (function 60h); a device as its name.
-  DosResult<std::string> CanonicalName(std::string_view name) const;
+  // The parts that lead to something that is there are given as it is listed, so that two spellings
+  // of one file give one name.
+  DosResult<std::string> CanonicalName(std::string_view name);
+  // Whether two names stand for one file that is there, also through links.
+  bool SameFile(std::string_view first, std::string_view second);
 
   // Handles.
   DosResult<uint16_t> Open(std::string_view name, OpenAccess access);

@@ -28,7 +28,9 @@ FileInfo InfoOf(const struct stat& st) {
   return {.Type = TypeOf(st.st_mode),
           .Size = static_cast<uint64_t>(st.st_size),
           .Modified = st.st_mtim.tv_sec,
-          .Writable = (st.st_mode & S_IWUSR) != 0};
+          .Writable = (st.st_mode & S_IWUSR) != 0,
+          .Device = st.st_dev,
+          .Inode = st.st_ino};
 }
 
 FileType TypeOfEntry(int dir_fd, const dirent& entry) {

@@ -21,8 +21,9 @@ enum class FileType : uint8_t {
 struct FileInfo {
   FileType Type = FileType::Missing;
   uint64_t Size = 0;
-  int64_t Modified = 0;  // seconds since 1970, UTC
-  bool Writable = true;  // the owner may write it
+  int64_t Modified = 0;            // seconds since 1970, UTC
+  bool Writable = true;            // the owner may write it
+  uint64_t Device = 0, Inode = 0;  // the same for two names of one file
 };
 
 struct DirectoryEntry {

@@ -142,6 +142,45 @@ TEST_F(HandlesTest, CreateFindsTheFileThatAnyOfItsNamesNames) {
   EXPECT_EQ(System.CreateNew("D:\\LOWER.MOD").Error, DosError::FileExists);
 }
 
+TEST_F(HandlesTest, SpellingsOfOneFileShareOneCanonicalName) {
+  Dir.Write("mods/Song.mod", "x");
+  Dir.Write("mods/Other.mod", "y");
+  std::filesystem::create_symlink(Dir / "mods/Song.mod", Dir / "mods/link.mod");
+  ASSERT_EQ(System.SetCurrentDrive(3), DosError::None);
+  ASSERT_EQ(System.ChangeDirectory("\\MODS"), DosError::None);
+  EXPECT_EQ(System.CanonicalName("song.mod").Value, "D:\\MODS\\SONG.MOD");
+  EXPECT_EQ(System.CanonicalName("..\\mods\\.\\SONG.MOD").Value, "D:\\MODS\\SONG.MOD");
+  EXPECT_EQ(System.CanonicalName("new\\x.mod").Value, "D:\\MODS\\NEW\\X.MOD");
+  EXPECT_EQ(System.CanonicalName("*.mod").Value, "D:\\MODS\\*.MOD");
+  EXPECT_EQ(System.CanonicalName("c:\\x\\nul.txt").Value, "NUL");
+  EXPECT_TRUE(System.SameFile("SONG.MOD", "D:\\MODS\\LINK.MOD"));
+  EXPECT_FALSE(System.SameFile("SONG.MOD", "OTHER.MOD"));
+  EXPECT_FALSE(System.SameFile("SONG.MOD", "MISSING.MOD"));
+}
+
+TEST_F(HandlesTest, RenameNeverReplacesAndMkdirRmdirKeepDosRules) {
+  Dir.Write("a.mod", "a");
+  Dir.Write("b.mod", "b");
+  std::filesystem::create_directory(Dir / "sub");
+  EXPECT_EQ(System.Rename("D:\\A.MOD", "D:\\B.MOD"), DosError::AccessDenied);
+  EXPECT_EQ(Dir.Read("b.mod"), "b");
+  EXPECT_EQ(System.Rename("D:\\A.MOD", "D:\\SUB\\C.MOD"), DosError::None);
+  EXPECT_EQ(Dir.Read("sub/C.MOD"), "a");
+  EXPECT_EQ(System.Rename("D:\\B.MOD", "C:\\B.MOD"), DosError::NotSameDevice);
+  EXPECT_EQ(System.Rename("D:\\GONE.MOD", "D:\\X.MOD"), DosError::FileNotFound);
+
+  EXPECT_EQ(System.MakeDirectory("D:\\SUB"), DosError::AccessDenied);
+  EXPECT_EQ(System.MakeDirectory("D:\\NEW"), DosError::None);
+  EXPECT_TRUE(std::filesystem::is_directory(Dir / "NEW"));
+  EXPECT_EQ(System.RemoveDirectory("D:\\SUB"), DosError::AccessDenied);  // not empty
+  System.SetCurrentDrive(3);
+  System.ChangeDirectory("\\NEW");
+  EXPECT_EQ(System.RemoveDirectory("D:\\NEW"), DosError::CurrentDirectory);
+  System.ChangeDirectory("\\");
+  EXPECT_EQ(System.RemoveDirectory("D:\\NEW"), DosError::None);
+  EXPECT_EQ(System.ChangeDirectory("D:\\NEW"), DosError::PathNotFound);
+}
+
 TEST_F(HandlesTest, ErrorsOfOpenNameWhatIsMissing) {
   fs::create_directory(Dir / "dir");
   struct Case {
