@@ -46,7 +46,8 @@ class Sequencer : public SongControl {
   // tick started a row.
   using TickHook = std::function<void(const ModuleObject* module, bool new_row)>;
 
-  // The mix buffers come from `memory` when play starts.
+  // The mix buffers come from `memory` when play starts. The channel gains are the settings'
+  // ChannelGain. The output layer must outlive the sequencer, which installs its tick there.
   Sequencer(Machine& pc, SoundOutput& output, EngineSettings& settings, std::pmr::memory_resource* memory);
   ~Sequencer();
   Sequencer(const Sequencer&) = delete;
