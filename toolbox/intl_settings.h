@@ -4,12 +4,18 @@
 #include <cstdint>
 
 #include "toolbox/country.h"
+#include "toolbox/dos_util.h"
 
 namespace sonvexa {
 
 class IntlSettings {
  public:
-  // From the current country's information, as DOS gives it at start-up.
+  // Asks DOS for the current country's information.
+  explicit IntlSettings(DosUtil& dos_util) {
+    CountryRecord country;
+    dos_util.GetCountry(0, country);
+    ReadIntlSettings(country);
+  }
   explicit IntlSettings(const CountryRecord& country) { ReadIntlSettings(country); }
 
   void ReadIntlSettings(const CountryRecord& country) {

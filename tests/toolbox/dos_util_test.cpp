@@ -5,6 +5,7 @@
 #include "platform/pc/bios_data.h"
 #include "tests/support/dos_on_temp_dir.h"
 #include "toolbox/int_call.h"
+#include "toolbox/intl_settings.h"
 
 namespace sonvexa {
 namespace {
@@ -129,6 +130,31 @@ TEST_F(DosUtilTest, ErrorTextSpeaksItalianInItaly) {
   EXPECT_EQ(info.DateSeparator(), '.');
   util.GetCountry(0, info);
   EXPECT_EQ(info.Name, "United Kingdom");
+}
+
+TEST_F(DosUtilTest, CountryComesFromDosItself) {
+  System.Country.Code = 39;
+  System.Country.DateFormat = date_format::DayMonthYear;
+  System.Country.DateSeparator = '/';
+  System.Country.TimeSeparator = '.';
+  System.Country.TimeFormat = 1;
+  DosUtil util(run_);
+  EXPECT_EQ(util.ErrorText(2), "File non trovato");
+  const IntlSettings intl(util);
+  EXPECT_EQ(intl.DateFormat, date_format::DayMonthYear);
+  EXPECT_EQ(intl.DateSeparator, '/');
+  EXPECT_EQ(intl.TimeSeparator, '.');
+  EXPECT_TRUE(intl.Clock24());
+
+  CountryRecord record;
+  util.GetCountry(39, record);
+  EXPECT_EQ(record.Name, "Italy");
+  record.Block.fill(7);
+  // A country that DOS does not have: the block stays, and the code and name are the ones asked for.
+  util.GetCountry(49, record);
+  EXPECT_EQ(record.Block[0], 7);
+  EXPECT_EQ(record.Code, 49);
+  EXPECT_EQ(record.Name, "Germany");
 }
 
 }  // namespace
