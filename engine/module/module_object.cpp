@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "platform/runtime/file_stream.h"
+#include "platform/runtime/paths.h"
+
 namespace sonvexa {
 
 namespace {
@@ -25,6 +28,8 @@ constexpr std::array<std::string_view, 16> FormatNames{
     "OctaMED (type 1)",
 };
 constexpr size_t FormatNameWidth = 23;
+// What a load keeps of the user text.
+constexpr size_t KeptUserText = 12;
 
 // Makes items up to index n and returns item n; nullptr when there is no room.
 template <typename T, typename Make>
@@ -67,6 +72,32 @@ void ModuleObject::Reset() {
   DosCode = 0;
   FormatCode = ModuleFormat::Unknown;
   ModEditVersion = 0;
+}
+
+void ModuleObject::Load(Dos& dos, std::string_view name, std::span<const Loader> loaders) {
+  name = name.substr(0, MostPathLength);
+  const uint16_t first_order = LoadFirstOrder;
+  const uint16_t max_orders = LoadMaxOrders;
+  const std::string user_text = UserTextString.substr(0, KeptUserText);
+  Clear();
+  SetUserText(user_text);
+  LoadFirstOrder = first_order;
+  LoadMaxOrders = max_orders;
+
+  const SplitPath parts = Split(ExpandPath(dos, name));
+  Directory = parts.Dir;
+  BaseName = parts.Name;
+  Extension = parts.Ext;
+  FileStream stream(dos, (Directory + BaseName + Extension).substr(0, MostPathLength), FileMode::OpenRead);
+  if (!stream.Ok()) {
+    ErrorCode = LoadError::FileOpenError;
+    DosCode = stream.ErrorInfo();
+    return;
+  }
+  ErrorCode = LoadError::None;
+  DosCode = 0;
+  RunLoaders(stream, loaders);
+  if (ErrorCode != LoadError::Loaded) DosCode = stream.ErrorInfo();
 }
 
 void ModuleObject::RunLoaders(Stream& stream, std::span<const Loader> loaders) {

@@ -15,6 +15,7 @@
 #include "engine/module/pattern_object.h"
 #include "engine/module/sample_object.h"
 #include "engine/module/track_object.h"
+#include "platform/dos/dos.h"
 #include "platform/pc/byte_view.h"
 #include "platform/runtime/stream.h"
 
@@ -71,6 +72,9 @@ class ModuleObject {
   void Reset();
   void Clear() { Reset(); }
 
+  // Opens the file by its DOS name (at most 79 characters) and runs the loaders; the outcome is in
+  // ErrorCode, DosCode and FormatCode. The order bounds and the first 12 characters of the user text stay.
+  void Load(Dos& dos, std::string_view name, std::span<const Loader> loaders);
   // Reads the first 2,048 bytes and hands them to the loaders in turn until one takes the file.
   void RunLoaders(Stream& stream, std::span<const Loader> loaders);
 

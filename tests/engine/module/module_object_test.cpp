@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "tests/support/dos_on_temp_dir.h"
+
 namespace sonvexa {
 namespace {
 
@@ -122,6 +124,47 @@ TEST_F(ModuleObjectTest, NamesOfFormatsAndSides) {
   module.FormatCode = ModuleFormat::ScreamTracker3;
   module.ChannelCount = 10;
   EXPECT_EQ(module.PanLetters(), "LRRLLRRLLR");
+}
+
+class ModuleLoadTest : public testing::Test, protected test::DosOnTempDir {
+ protected:
+  EngineSettings settings;
+  ModuleObject module{settings, std::pmr::new_delete_resource()};
+};
+
+TEST_F(ModuleLoadTest, OpensByDosNameAndNamesTheParts) {
+  Dir.Write("mods/song.wow", std::string(2048, 'x'));
+  module.SetUserText("twenty characters...");
+  module.LoadFirstOrder = 3;
+  module.TitleString = "old";
+  Seen::Calls = 0;
+  module.Load(System, "d:\\mods\\song.wow", std::array<Loader, 1>{TakeAll});
+  EXPECT_EQ(module.ErrorCode, LoadError::Loaded);
+  EXPECT_EQ(module.DosCode, 0);
+  EXPECT_EQ(Seen::FirstByte, 'x');
+  EXPECT_EQ(module.Directory, "D:\\MODS\\");
+  EXPECT_EQ(module.BaseName, "SONG");
+  EXPECT_EQ(module.Extension, ".WOW");
+  EXPECT_EQ(module.UserText(), "twenty chara");
+  EXPECT_EQ(module.LoadFirstOrder, 3);
+  EXPECT_EQ(module.TitleString, "");
+}
+
+TEST_F(ModuleLoadTest, FailuresToOpenAndToRead) {
+  module.Load(System, "D:\\MISSING.MOD", std::array<Loader, 1>{TakeAll});
+  EXPECT_EQ(module.ErrorCode, LoadError::FileOpenError);
+  EXPECT_EQ(module.ErrorText(), "File Open Error");
+  EXPECT_EQ(module.DosCode, 2);
+
+  Dir.Write("SHORT.MOD", std::string(2047, 'x'));
+  module.Load(System, "D:\\SHORT.MOD", std::array<Loader, 1>{TakeAll});
+  EXPECT_EQ(module.ErrorCode, LoadError::FileDamaged);
+  EXPECT_EQ(module.DosCode, 0);
+
+  Dir.Write("NONE.MOD", std::string(4000, 'x'));
+  module.Load(System, "D:\\NONE.MOD", std::array<Loader, 1>{Refuse});
+  EXPECT_EQ(module.ErrorCode, LoadError::None);
+  EXPECT_EQ(module.FormatCode, ModuleFormat::JmPlayer);
 }
 
 }  // namespace
