@@ -116,6 +116,9 @@ class IffChunkReader {
       header.LoopStart = static_cast<uint16_t>(record.BigWord(SampLoopStart) * 2);
       header.LoopLength = static_cast<uint16_t>(record.BigWord(SampLoopLength) * 2);
       header.DefaultVolume = record.Byte(SampVolume);
+      // The file's loops are not clamped: one past the data is cut as Scream Tracker cuts it, here and
+      // again when the data come.
+      ClampLoopCuttingLength(header);
       if (header.Length > 0) {
         sample.SetHeader(std::move(header), module_.Settings().LowQuality);
       } else {
@@ -184,7 +187,6 @@ class IffChunkReader {
     if (next_sample_ > MaxSamples) return false;
     SampleHeader& header = *module_.Sample(next_sample_)->Header();
     header.Length = static_cast<int32_t>(length);
-    // The file's loops are not clamped: a loop past the data is cut as Scream Tracker cuts it.
     ClampLoopCuttingLength(header);
     KeepLoopInside(header);
     ReadSampleData(module_, stream, header, SampleEncoding::Signed);

@@ -14,12 +14,14 @@ class CappedMemory final : public std::pmr::memory_resource {
 
   size_t InUse() const { return in_use_; }
   size_t Peak() const { return peak_; }
+  size_t Allocations() const { return allocations_; }
 
  private:
   void* do_allocate(size_t bytes, size_t alignment) override {
     if (bytes > limit_ - in_use_) throw std::bad_alloc();
     void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
     in_use_ += bytes;
+    ++allocations_;
     peak_ = std::max(peak_, in_use_);
     return block;
   }
@@ -32,6 +34,7 @@ class CappedMemory final : public std::pmr::memory_resource {
   size_t limit_;
   size_t in_use_ = 0;
   size_t peak_ = 0;
+  size_t allocations_ = 0;
 };
 
 }  // namespace sonvexa::test

@@ -1,15 +1,21 @@
-// Loads any bytes as a module through the whole loader chain, with the memory a player gives, and walks
-// everything the loaders made as the sequencer and the screens would read it.
+// Loads any bytes as a module through the whole loader chain, with the memory a player gives, walks
+// everything the loaders made as the screens would read it, and plays the module for two seconds into
+// the raw sample file.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/loaders/loaders.h"
+#include "engine/output/raw_sample_file.h"
+#include "engine/output/sound_output.h"
+#include "engine/playback/sequencer.h"
 #include "tests/engine/loaders/capped_memory.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
 constexpr size_t PlayerMemory = 64 << 20;
+constexpr int PlayedBuffers = 2 * sonvexa::Sequencer::BuffersPerSecond;
 
 // Reads every cell of the song and every sample's bytes: what playback will touch.
 unsigned Walk(const sonvexa::ModuleObject& module) {
@@ -36,6 +42,27 @@ unsigned Walk(const sonvexa::ModuleObject& module) {
   return sum;
 }
 
+// Plays as the raw sample file does: the device takes a buffer, the tick mixes the next. Nothing may
+// take memory while the song plays.
+void Play(sonvexa::ModuleObject& module, sonvexa::EngineSettings& settings,
+          sonvexa::test::CappedMemory& memory, bool loop) {
+  sonvexa::test::FakeClock clock;
+  sonvexa::Machine pc(clock);
+  sonvexa::MemoryRawSampleFile raw_file;
+  sonvexa::SoundOutput output(pc, raw_file);
+  sonvexa::Sequencer sequencer(pc, output, settings, &memory);
+  sequencer.LoopModule = loop;
+  sequencer.SetMixRate(22'000);
+  sequencer.StartPlaying(module);
+  const size_t taken = memory.Allocations();
+  for (int i = 0; i < PlayedBuffers && sequencer.IsPlaying; ++i) {
+    output.FetchMixBuffer();
+    sequencer.TickCallback();
+  }
+  if (memory.Allocations() != taken) __builtin_trap();
+  sequencer.StopPlaying();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     module.RunLoaders(stream, sonvexa::LoaderTable);
     volatile unsigned sink = Walk(module);
     (void)sink;
+    if (module.ErrorCode == sonvexa::LoadError::Loaded ||
+        module.ErrorCode == sonvexa::LoadError::FileTooShort) {
+      Play(module, settings, memory, (data[0] & 16) != 0);
+    }
   }
   if (memory.InUse() != 0) __builtin_trap();
   return 0;

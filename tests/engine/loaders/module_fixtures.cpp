@@ -374,8 +374,7 @@ std::vector<uint8_t> MakeMed(const MedFixture& f) {
       const auto names = static_cast<uint32_t>(at + 81);
       bytes.At(at + 20).BigLong(names).At(names);
       for (const FixtureSample& s : f.Samples) {
-        const size_t name = bytes.Here();
-        bytes.Text(s.Name.substr(0, 42)).At(name + 42);
+        bytes.Text(s.Name.substr(0, 42)).Fill(42 - std::min<size_t>(s.Name.size(), 42), 0);
       }
     }
   }
