@@ -8,7 +8,15 @@
 namespace sonvexa {
 
 Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& dos, StartupInfo startup)
-    : Host(host), Machine(machine), Dos(dos), Heap(machine.Memory), startup_(std::move(startup)) {
+    : Host(host),
+      Machine(machine),
+      Dos(dos),
+      Heap(machine.Memory),
+      startup_(std::move(startup)),
+      bios_break_(machine.Routines, [this](RegisterSet&) { break_pending_ = true; }),
+      dos_break_(machine.Routines, [this](RegisterSet&) { PollBreak(); }) {
+  other_vectors_ = {bios_break_.Address(), dos_break_.Address()};
+  SwapVectors();
   PrefixSegment = Dos.Memory.StartProgram(startup_.Environment, startup_.ProgramPath, CommandTail());
   const uint16_t top = Machine.Memory.Word({PrefixSegment, psp::MemoryTopOffset});
   Heap.Reset({static_cast<uint16_t>(PrefixSegment + psp::Paragraphs), 0}, {top, 0});
@@ -19,7 +27,25 @@ Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& d
   };
 }
 
-Runtime::~Runtime() { Dos.Terminate = nullptr; }
+Runtime::~Runtime() {
+  Dos.Terminate = nullptr;
+  // The vectors that the run time found go back, whichever set is in place.
+  if (Machine.Vector(TakenVectors[0]) == bios_break_.Address()) SwapVectors();
+}
+
+void Runtime::SwapVectors() {
+  for (size_t i = 0; i < TakenVectors.size(); ++i) {
+    const FarPtr current = Machine.Vector(TakenVectors[i]);
+    Machine.SetVector(TakenVectors[i], other_vectors_[i]);
+    other_vectors_[i] = current;
+  }
+}
+
+void Runtime::PollBreak() {
+  if (!break_pending_) return;
+  break_pending_ = false;
+  Break();
+}
 
 int Runtime::Run(const Body& body) {
   const auto ended = [&](const ProgramEnd& end) {

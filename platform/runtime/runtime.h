@@ -3,6 +3,7 @@
 // a test builds it on its own machine.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,8 +70,16 @@ class Runtime {
 
   // Whether Ctrl-Break ends the program with exit code 255.
   bool CheckBreak = true;
-  // What the keyboard calls on Ctrl-Break; ends the program when the break check is on.
+  // Ends the program when the break check is on.
   void Break();
+  // The run time's int 1Bh only notes a Ctrl-Break, since it may come inside an interrupt; the next
+  // console call, or int 23h from the program itself, acts on it.
+  bool BreakPending() const { return break_pending_; }
+  void PollBreak();
+
+  // Exchanges the interrupt vectors that the run time took over at start (1Bh, 23h) with the ones it
+  // found, as a program does around a child; a second call takes them over again.
+  void SwapVectors();
 
   // Whether a failing file operation ends the program with its I/O result as a run-time error.
   bool IoChecking = true;
@@ -95,6 +104,11 @@ class Runtime {
  private:
   StartupInfo startup_;
   uint16_t io_result_ = 0;
+  bool break_pending_ = false;
+  Routine bios_break_;
+  Routine dos_break_;
+  static constexpr std::array<uint8_t, 2> TakenVectors{0x1B, 0x23};
+  std::array<FarPtr, TakenVectors.size()> other_vectors_{};
 };
 
 }  // namespace sonvexa

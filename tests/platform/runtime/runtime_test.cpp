@@ -79,6 +79,33 @@ TEST_F(RuntimeTest, DosTerminateEndsWithoutTheExitProcedures) {
   EXPECT_FALSE(ran);
 }
 
+TEST_F(RuntimeTest, CtrlBreakIsNotedByInt1BhAndActedOnLater) {
+  const FarPtr found = Run.Machine.Vector(0x1B);
+  EXPECT_EQ(Run.Run([](Runtime& rt) {
+    RegisterSet regs;
+    rt.CheckBreak = false;
+    rt.Machine.Interrupt(0x1B, regs);
+    EXPECT_TRUE(rt.BreakPending());
+    rt.PollBreak();
+    EXPECT_FALSE(rt.BreakPending());
+    // With the vectors handed back, a break is not the run time's.
+    rt.SwapVectors();
+    rt.Machine.Interrupt(0x1B, regs);
+    EXPECT_FALSE(rt.BreakPending());
+    rt.SwapVectors();
+    rt.CheckBreak = true;
+    rt.Machine.Interrupt(0x1B, regs);
+    rt.Machine.Interrupt(0x23, regs);
+    ADD_FAILURE() << "int 23h did not end the program";
+  }),
+            BreakExitCode);
+  {
+    Runtime other(host_, Pc, System, {});
+    EXPECT_NE(Pc.Vector(0x1B), found);
+  }
+  EXPECT_EQ(Pc.Vector(0x1B), Run.Machine.Vector(0x1B));
+}
+
 TEST_F(RuntimeTest, CtrlBreakEndsWith255UnlessTheCheckIsOff) {
   EXPECT_EQ(Run.Run([](Runtime& rt) {
     rt.CheckBreak = false;
