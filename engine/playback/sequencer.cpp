@@ -132,6 +132,8 @@ void Sequencer::StartPlaying(ModuleObject& module) {
 void Sequencer::StopPlaying() {
   IsPlaying = false;
   output_.SetBufferSource(NoBufferSource);
+  // Interrupts run only inside calls into the machine, so no tick is mixing now and the buffers may go
+  // at once.
   {
     // The device may still hold buffers that are about to go: it must not play from them.
     InterruptsOff off(pc_);

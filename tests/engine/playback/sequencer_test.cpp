@@ -195,6 +195,34 @@ TEST_F(SequencerTest, EmptyOrderSlotStartsTheSongStateAfresh) {
   EXPECT_EQ(sequencer_.Channel(2).CurrentPeriod, 400);
 }
 
+TEST_F(SequencerTest, TickEffectsSkipTheRowBufferUnlessSlidesAreFast) {
+  for (const bool fast : {false, true}) {
+    module_.FastSlides = fast;
+    MakeSong(1);
+    AddSample(1, std::vector<int8_t>(100, 1), 0, 100);
+    SetCell(1, 1, 1, Note(1, 428, Effect::SlideUp, 2));
+    Start();
+    // The three buffers mixed ahead: the row, then two ticks.
+    EXPECT_EQ(sequencer_.Channel(1).CurrentPeriod, fast ? 422 : 424);
+    sequencer_.StopPlaying();
+  }
+}
+
+TEST_F(SequencerTest, OrderSpeedsSetTheSpeedAtTheirPosition) {
+  MakeSong(2, 1);
+  module_.OrderSpeeds[1] = 2;
+  Start();
+  EXPECT_EQ(sequencer_.SongSpeed, 6);
+  std::vector<int> orders;
+  for (int i = 0; i < 6; ++i) {
+    PlayBuffer();
+    orders.push_back(sequencer_.CurrentRowRecord->Order);
+  }
+  EXPECT_THAT(orders, ElementsAre(1, 1, 1, 2, 2, 2));
+  EXPECT_EQ(sequencer_.SongSpeed, 2);
+  EXPECT_EQ(sequencer_.CurrentRowRecord->Speed, 2);
+}
+
 TEST_F(SequencerTest, VoiceVolumeScalesWithGainAndChannelsAndStaysBelow128) {
   struct Case {
     uint8_t Channels, Volume, Gain, VoiceVolume;
