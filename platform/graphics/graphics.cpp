@@ -36,14 +36,18 @@ int16_t Graphics::RegisterDriver(const DriverImage& image) {
 void Graphics::Open(int16_t driver, int16_t mode) {
   Close();
   if (driver == DetectDriver) {
-    const auto detected = std::ranges::find_if(drivers_, [&](const Driver& d) {
-      return d.Detect != nullptr && d.Image != nullptr && (mode = d.Detect()) >= 0;
-    });
-    if (detected == drivers_.end()) {
+    // The first driver with an image whose routine finds a mode.
+    driver = 0;
+    for (size_t i = 0; i < drivers_.size() && driver == 0; ++i) {
+      const Driver& candidate = drivers_[i];
+      if (candidate.Detect == nullptr || candidate.Image == nullptr) continue;
+      mode = candidate.Detect();
+      if (mode >= 0) driver = static_cast<int16_t>(i + 1);
+    }
+    if (driver == 0) {
       result_ = GraphResult::NotDetected;
       return;
     }
-    driver = static_cast<int16_t>(detected - drivers_.begin() + 1);
   }
   if (driver < 1 || std::cmp_greater(driver, drivers_.size())) {
     result_ = GraphResult::InvalidDriver;
