@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace sonvexa {
 namespace {
+
+// SDL's fallbacks when it finds no display: they draw into memory, where nobody sees the window.
+constexpr std::array<std::string_view, 2> UnseenDrivers{"offscreen", "dummy"};
 
 // The share of the display that a new window takes at most.
 constexpr double DisplayShare = 0.8;
@@ -136,6 +140,13 @@ bool SdlWindow::Open(int width, int height) {
   // The terminal side handles signals; SDL is not to turn Ctrl-C into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  video_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr ||
+      std::ranges::find(UnseenDrivers, std::string_view(driver)) != UnseenDrivers.end()) {
+    Close();
+    return false;
+  }
 
   int window_height = PreferredHeight;
   if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -165,12 +176,13 @@ bool SdlWindow::Open(int width, int height) {
 }
 
 void SdlWindow::Close() {
-  if (window_ == nullptr) return;
+  if (!video_) return;
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_ = false;
   window_ = nullptr;
   renderer_ = nullptr;
   picture_ = nullptr;

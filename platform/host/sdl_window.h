@@ -28,6 +28,7 @@ class SdlWindow final : public HostWindow {
  private:
   void Draw();
 
+  bool video_ = false;  // SDL's video is on for this window
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* picture_ = nullptr;   // the picture as it is, one texel a pixel
