@@ -111,6 +111,21 @@ TEST_F(FileUtilTest, CopyAndMoveCarryTheWholeFile) {
   EXPECT_TRUE(Dir.Has("BIG.MOD"));
 }
 
+TEST_F(FileUtilTest, CopyGivesTheSourcesAttributesToTheFileItReplaces) {
+  Dir.Write("LOCKED.MOD", "locked");
+  Dir.Write("OLD.MOD", "old");
+  Dir.Write("PLAIN.MOD", "plain");
+  System.SetAttributes("D:\\LOCKED.MOD", 0x01);
+  files_.CopyFile("D:\\LOCKED.MOD", "D:\\OLD.MOD", error_, 0);
+  EXPECT_EQ(error_, 5);
+  EXPECT_EQ(Dir.Read("OLD.MOD"), "old");
+  EXPECT_EQ(System.Attributes("D:\\OLD.MOD").Value & 0x01, 0x01);
+  // A plain source makes a read-only file it replaces plain again.
+  files_.CopyFile("D:\\PLAIN.MOD", "D:\\OLD.MOD", error_, 0);
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(Dir.Read("OLD.MOD"), "plain");
+}
+
 TEST_F(FileUtilTest, ShortWriteGives101AndKeepsTheSource) {
   Dir.Write("SONG.MOD", std::string(7000, 's'));
   // A device that takes only part of what it is given stands in for a full disk.
