@@ -143,7 +143,7 @@ DosResult<std::string> Dos::ToHostPath(std::string_view dos_name) {
   return Join(dir.Value, entry->HostName);
 }
 
-std::string Dos::FromHostPath(const std::string& host_path) {
+std::string Dos::FromHostPath(const std::string& host_path, bool may_add_drive) {
   if (host_path.empty()) return {};
   std::string absolute = host_path.front() == '/' ? host_path : Join(host::WorkingDirectory(), host_path);
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
@@ -175,6 +175,7 @@ std::string Dos::FromHostPath(const std::string& host_path) {
     walked = Join(walked, part);
   }
   if (dos_dir.size() > MostDirectoryLength + 1) {
+    if (!may_add_drive) return {};
     drive = drives_.AddDeepDirectory(dir);
     if (drive < 0) return {};
     dos_dir.clear();

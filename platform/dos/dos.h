@@ -91,7 +91,7 @@ class Dos {
   // A host path that comes from outside (an argument, the working directory, TMP), as a DOS name, or
   // empty when there is none: a name that no listing shows. A directory too deep for a DOS path becomes
   // a drive of its own.
-  std::string FromHostPath(const std::string& host_path);
+  std::string FromHostPath(const std::string& host_path, bool may_add_drive = true);
   // The host path of a file or directory that is there.
   DosResult<std::string> ToHostPath(std::string_view dos_name);
 
@@ -191,7 +191,9 @@ class Dos {
   Machine& machine_;
   DriveTable drives_;
   uint16_t child_return_code_ = 0;
-  FarPtr transfer_area_{0, 0x80};  // the DTA; in the PSP until a program sets its own
+  // The DTA; nil stands for the one in the current PSP, at 80h, until a program sets its own.
+  FarPtr transfer_area_;
+  FarPtr TransferArea() const { return transfer_area_ ? transfer_area_ : FarPtr{Memory.CurrentPsp, 0x80}; }
   std::vector<std::shared_ptr<SearchRecord::State>> register_searches_;
   uint32_t search_count_ = 0;
   NameCache names_;

@@ -48,8 +48,8 @@ void Dos::Serve(RegisterSet& regs) {
     case 0x19: regs.SetAL(static_cast<uint8_t>(current_drive_)); break;
     case 0x1A: transfer_area_ = {regs.DS, regs.DX}; break;
     case 0x2F:
-      regs.ES = transfer_area_.Segment;
-      regs.BX = transfer_area_.Offset;
+      regs.ES = TransferArea().Segment;
+      regs.BX = TransferArea().Offset;
       break;
     case 0x25: machine_.SetVector(regs.AL(), {regs.DS, regs.DX}); break;
     case 0x35: {
@@ -219,7 +219,7 @@ DosError Dos::ServeFiles(RegisterSet& regs, bool& served) {
 }
 
 DosError Dos::ServeSearch(RegisterSet& regs) {
-  const FarPtr area = transfer_area_;
+  const FarPtr area = TransferArea();
   SearchRecord record;
   DosError error = DosError::None;
   uint16_t slot = 0;

@@ -72,9 +72,13 @@ DosResult<DosPath> ParseDosPath(std::string_view name, int current_drive,
       if (path.Directories.empty()) return DosError::PathNotFound;
       path.Directories.pop_back();
     } else if (is_last) {
-      const bool valid = last == LastName::Pattern ? IsPattern(part) : IsShortName(part);
+      // DOS reads "SONG." as SONG.
+      std::string_view last_part = part;
+      if (last_part.size() > 1 && last_part.ends_with('.')) last_part.remove_suffix(1);
+      const std::string trimmed(last_part);
+      const bool valid = last == LastName::Pattern ? IsPattern(trimmed) : IsShortName(trimmed);
       if (!valid) return last == LastName::Pattern ? DosError::NoMoreFiles : DosError::FileNotFound;
-      path.Name = part;
+      path.Name = trimmed;
     } else if (IsShortName(part)) {
       path.Directories.push_back(part);
     } else {

@@ -33,7 +33,8 @@ std::string DosSearchPath(Dos& dos, std::string_view host_path) {
     const std::string dir(host_path.substr(0, end));
     host_path = end == std::string_view::npos ? std::string_view() : host_path.substr(end + 1);
     if (dir.empty()) continue;
-    if (const std::string dos_dir = dos.FromHostPath(dir); !dos_dir.empty()) {
+    // A search path may be long; its deep directories are left out rather than take drive letters.
+    if (const std::string dos_dir = dos.FromHostPath(dir, false); !dos_dir.empty()) {
       path += (path.empty() ? "" : ";") + dos_dir;
     }
   }

@@ -18,8 +18,9 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body);
 
 // Where the host meets DOS: makes the host's working directory the current drive and directory, and
 // turns the host paths that come in (the program's path, the parameters that name something that is
-// there, TMP, PATH, BNK and COMSPEC) into DOS names. A TMP that is not set becomes the host's own
-// temporary directory, so that the suite's marker and swap files do not land among the user's music.
+// there, TMP, PATH, BNK and COMSPEC) into DOS names; PATH leaves out directories too deep for DOS. A TMP that
+// is not set becomes the host's own temporary directory, so that the suite's marker and swap files do not
+// land among the user's music.
 StartupInfo ReadStartup(Dos& dos, const std::string& program_path, const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment, const std::string& working_directory);
 

@@ -71,6 +71,17 @@ TEST_F(DosInterruptTest, SearchesFillTheTransferArea) {
   EXPECT_THAT(found, testing::ElementsAre(std::pair<std::string, uint32_t>{"A.MOD", 1},
                                           std::pair<std::string, uint32_t>{"B.MOD", 5}));
   EXPECT_EQ(Dos21({.AX = 0x4F00}).AX, 18);
+
+  // A program that sets no area of its own gets the one in its PSP, never the vectors at 0000h.
+  const uint16_t psp = System.Memory.StartProgram({}, "C:\\SXPFM.OVL", "");
+  Dos test_dos(Pc, test::DrivesWithD(Dir));
+  test_dos.Memory.CurrentPsp = psp;
+  const FarPtr vector_20 = Pc.Vector(0x20);
+  RegisterSet first{.AX = 0x4E00, .CX = 0x20, .DX = Text(0, "D:\\A.MOD"), .DS = Data};
+  Pc.Interrupt(0x21, first);
+  EXPECT_FALSE(first.Carry());
+  EXPECT_EQ(Pc.Memory.Asciiz({psp, 0x80 + 30}, 13), "A.MOD");
+  EXPECT_EQ(Pc.Vector(0x20), vector_20);
   EXPECT_EQ(Dos21({.AX = 0x4E00, .CX = 0x08, .DX = Text(0, "Q:\\*.*"), .DS = Data}).AX, 3);
   EXPECT_EQ(Dos21({.AX = 0x4E00, .CX = 0x08, .DX = Text(0, "D:\\*.*"), .DS = Data}).AX, 18);
 }

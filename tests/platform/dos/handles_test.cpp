@@ -198,6 +198,10 @@ TEST_F(HandlesTest, ErrorsOfOpenNameWhatIsMissing) {
   }
   std::vector<uint16_t> handles;
   Dir.Write("x", "");
+  // A trailing dot says that there is no extension.
+  const DosResult<uint16_t> dotted = System.Open("D:\\X.", OpenAccess::Read);
+  ASSERT_TRUE(dotted.Ok());
+  System.Close(dotted.Value);
   for (DosResult<uint16_t> handle = System.Open("D:\\X", OpenAccess::Read); handle.Ok();
        handle = System.Open("D:\\X", OpenAccess::Read)) {
     handles.push_back(handle.Value);

@@ -17,11 +17,17 @@ TEST(ReadStartupTest, HostPathsThatComeInBecomeDosNames) {
   dos.Dir.Write("suite/SXPCLASS.OVL", "x");
   dos.Dir.Write("bin/tool", "x");
   dos.Dir.Write("temp/.keep", "");
+  // Eight levels of nine DOS characters each, "\\LEVEL~XY", are too deep.
+  std::filesystem::path deep_path = dos.Dir.Path();
+  for (int level = 0; level < 8; ++level) deep_path /= "level " + std::to_string(level);
+  std::filesystem::create_directories(deep_path);
+  const std::string deep = deep_path.string();
 
   const StartupInfo startup =
       ReadStartup(dos.System, dos.Dir / "suite/SXPCLASS.OVL", {"Song One.mod", "/25", "-b2048"},
-                  {"TMP=" + (dos.Dir / "temp").string(), "PATH=/nowhere/at/all:" + (dos.Dir / "bin").string(),
-                   "HOME=/home/me", "SHELL=" + (dos.Dir / "bin/tool").string()},
+                  {"TMP=" + (dos.Dir / "temp").string(),
+                   "PATH=/nowhere/at/all:" + deep + ":" + (dos.Dir / "bin").string(), "HOME=/home/me",
+                   "SHELL=" + (dos.Dir / "bin/tool").string()},
                   dos.Dir / "My Music");
 
   EXPECT_EQ(startup.ProgramPath, "D:\\SUITE\\SXPCLASS.OVL");
@@ -32,6 +38,7 @@ TEST(ReadStartupTest, HostPathsThatComeInBecomeDosNames) {
   EXPECT_THAT(startup.Parameters[0], MatchesRegex("D:\\\\MYMUS~[0-9A-Z]{2}\\\\SONGO~[0-9A-Z]{2}\\.MOD"));
   EXPECT_EQ(startup.Parameters[1], "/25");
   EXPECT_EQ(startup.Parameters[2], "-b2048");
+  EXPECT_EQ(dos.System.Drives().DriveOf(deep), 3);
   EXPECT_THAT(startup.Environment,
               ElementsAre("TMP=D:\\TEMP", "PATH=D:\\BIN", "HOME=/home/me",
                           "SHELL=" + (dos.Dir / "bin/tool").string(), "COMSPEC=D:\\BIN\\TOOL"));
