@@ -1,6 +1,7 @@
 #include "toolbox/heap_area.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "toolbox/dos_blocks.h"
 #include "toolbox/far_ptr_math.h"
@@ -8,7 +9,7 @@
 namespace sonvexa {
 namespace {
 
-// A fresh area's first block is where the manager would find a list entry.
+// The first bytes of a fresh area are cleared, where a freed block would keep its list entry.
 constexpr uint32_t ClearedStart = 8;
 constexpr uint32_t UpperHeapRequest = 1'000'000;
 
@@ -29,7 +30,8 @@ void HeapArea::InitBlock(FarPtr block, int32_t size) {
   HeapOrg = HeapPtr = FreeList =
       start.Offset == 0 ? start : FarPtr{static_cast<uint16_t>(start.Segment + 1), 0};
   if (HeapEnd.Linear() < HeapOrg.Linear()) HeapEnd = HeapOrg;
-  for (uint32_t i = 0; i < ClearedStart; ++i) memory_.SetByte(PtrAdd(HeapOrg, static_cast<int32_t>(i)), 0);
+  const uint32_t cleared = std::min(ClearedStart, HeapEnd.Linear() - HeapOrg.Linear());
+  std::ranges::fill(memory_.Bytes(HeapOrg, cleared), 0);
 }
 
 HeapArea::~HeapArea() { HeapOrg = HeapPtr = HeapEnd = FreeList = {}; }
@@ -37,9 +39,14 @@ HeapArea::~HeapArea() { HeapOrg = HeapPtr = HeapEnd = FreeList = {}; }
 template <typename Work>
 auto HeapArea::Selected(Work work) {
   Select();
-  const auto result = work();
-  Deselect();
-  return result;
+  if constexpr (std::is_void_v<decltype(work())>) {
+    work();
+    Deselect();
+  } else {
+    const auto result = work();
+    Deselect();
+    return result;
+  }
 }
 
 FarPtr HeapArea::GetMem(uint16_t size) {
@@ -48,10 +55,7 @@ FarPtr HeapArea::GetMem(uint16_t size) {
 
 void HeapArea::FreeMem(FarPtr& p, uint16_t size) {
   if (!p || !Contains(p)) return;
-  Selected([&] {
-    manager_.FreeMem(p, size);
-    return 0;
-  });
+  Selected([&] { manager_.FreeMem(p, size); });
   p = {};
 }
 

@@ -40,6 +40,11 @@ TEST_F(MemoryTest, AreaOverABlockRoundsInwardToParagraphs) {
   EXPECT_EQ(area.HeapEnd.Linear() - area.HeapOrg.Linear(), 80U);
   const HeapArea empty(heap_, machine_.Memory, main, {0x1000, 0}, 0);
   EXPECT_FALSE(empty.HeapOrg);
+  // A block too small for a paragraph of its own gives an empty area, and nothing past it is touched.
+  machine_.Memory.SetByte({0x3001, 0}, 0x77);
+  const HeapArea tiny(heap_, machine_.Memory, main, {0x3000, 0x0005}, 5);
+  EXPECT_EQ(tiny.HeapEnd, tiny.HeapOrg);
+  EXPECT_EQ(machine_.Memory.Byte({0x3001, 0}), 0x77);
 }
 
 TEST_F(MemoryTest, AreasBorrowTheManagerAndGiveTheMainHeapBack) {
