@@ -49,25 +49,29 @@ T* ItemOnDemand(Collection<T>& items, size_t n, Make make) {
 ModuleObject::ModuleObject(EngineSettings& settings, std::pmr::memory_resource* memory)
     : Samples(memory), Patterns(memory), Tracks(memory), settings_(settings), memory_(memory) {}
 
-void ModuleObject::Reset() {
-  LoadFirstOrder = 1;
-  LoadMaxOrders = 256;
+void ModuleObject::FreeAll() {
   TitleString.clear();
   UserTextString.clear();
   Directory.clear();
+  Samples.Clear();
+  Patterns.Clear();
+  Tracks.Clear();
+  OrderList.fill(0);
+  OrderSpeeds.fill(0);
+}
+
+void ModuleObject::Reset() {
+  FreeAll();
+  LoadFirstOrder = 1;
+  LoadMaxOrders = 256;
   BaseName.clear();
   Extension.clear();
   FastSlides = false;
   InitialSpeed = 1;
   InitialTempo = 1;
   ChannelCount = 0;
-  Samples.Clear();
   SongLength = 0;
   RestartPosition = 0;
-  OrderList.fill(0);
-  OrderSpeeds.fill(0);
-  Patterns.Clear();
-  Tracks.Clear();
   ErrorCode = LoadError::None;
   DosCode = 0;
   FormatCode = ModuleFormat::Unknown;

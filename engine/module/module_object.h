@@ -68,7 +68,9 @@ class ModuleObject {
   ModuleObject(const ModuleObject&) = delete;
   ModuleObject& operator=(const ModuleObject&) = delete;
 
-  // Sets every field to its initial value; the samples, patterns and tracks are released.
+  // Releases everything the module owns: texts, samples, patterns, tracks and the order lists.
+  void FreeAll();
+  // Releases everything and sets every field to its initial value.
   void Reset();
   void Clear() { Reset(); }
 
