@@ -89,9 +89,15 @@ void StrokeText::StrokeOutTextXY(int16_t x, int16_t y, std::string_view s) {
   graphics_.MoveTo(old_x, old_y);
 }
 
+void StrokeText::OpenForRead(std::optional<FileStream>& file, std::string_view name) {
+  file.emplace(dos_, name, FileMode::OpenRead);
+  if (!file->Ok()) IoError(file->ErrorInfo());
+}
+
 void StrokeText::LoadStrokeFont(StrokeFont& font, std::string_view name) {
-  FileStream file(dos_, name, FileMode::OpenRead);
-  if (!file.Ok()) IoError(file.ErrorInfo());
+  std::optional<FileStream> opened;
+  OpenForRead(opened, name);
+  FileStream& file = *opened;
   const uint32_t size = file.Size();
   if (size < ChrHeaderSize) IoError(io_result::DiskReadError);
   file.Seek(ChrHeaderSize);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "intro/stroke_font.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/file_stream.h"
 
 namespace sonvexa {
 
@@ -53,6 +55,7 @@ class StrokeText {
   // What a stroke does with the pen at (px, py) and a point (x, y) of the letter.
   using PenAction = std::function<void(int16_t px, int16_t py, int16_t x, int16_t y)>;
 
+  // The unit's start-up: no font loaded, no path, no shadow, placed by the bottom of the descenders.
   // `console` takes the line that tells why graphics did not open.
   StrokeText(Graphics& graphics, Dos& dos, IntroConsole& console);
 
@@ -74,6 +77,8 @@ class StrokeText {
   // valid font, ends the program with an I/O error.
   void LoadStrokeFont(StrokeFont& font, std::string_view name);
   static void FreeStrokeFont(StrokeFont& font);
+  // Opens a file for reading with the I/O check on: one that does not open ends the program.
+  void OpenForRead(std::optional<FileStream>& file, std::string_view name);
 
   void BuildTextMatrix(double angle, double p2, double p3, double p4, double p5);
   int16_t TransformX(int16_t x, int16_t y) const;
