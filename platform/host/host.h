@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host/host_clock.h"
+#include "platform/host/host_terminal.h"
 #include "platform/host/sound_out.h"
 
 namespace sonvexa {
@@ -10,6 +11,7 @@ namespace sonvexa {
 struct Host {
   HostClock& Clock;
   SoundOut& Sound;
+  HostTerminal& Terminal;
 };
 
 }  // namespace sonvexa

@@ -11,6 +11,7 @@ struct RegisterSet {
   uint16_t AX = 0, BX = 0, CX = 0, DX = 0, BP = 0, SI = 0, DI = 0, DS = 0, ES = 0, Flags = 0;
 
   static constexpr int CarryFlag = 0;
+  static constexpr int ZeroFlag = 6;
   static constexpr int InterruptFlag = 9;
 
   uint8_t AL() const { return LowByte(AX); }
@@ -22,10 +23,12 @@ struct RegisterSet {
   uint8_t DL() const { return LowByte(DX); }
   uint8_t DH() const { return HighByte(DX); }
   bool Carry() const { return Bit(Flags, CarryFlag); }
+  bool Zero() const { return Bit(Flags, ZeroFlag); }
 
   void SetAL(uint8_t value) { AX = MakeWord(AH(), value); }
   void SetAH(uint8_t value) { AX = MakeWord(value, AL()); }
   void SetCarry(bool on) { Flags = WithBit(Flags, CarryFlag, on); }
+  void SetZero(bool on) { Flags = WithBit(Flags, ZeroFlag, on); }
 };
 
 }  // namespace sonvexa

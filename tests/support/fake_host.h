@@ -1,6 +1,8 @@
 // A host that never waits, and keeps what the machine gives it for a test to look at.
 #pragma once
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -29,10 +31,11 @@ class FakeSound final : public SoundOut {
 };
 
 struct FakeHost {
-  Host Interfaces() { return {.Clock = Clock, .Sound = Sound}; }
+  Host Interfaces() { return {.Clock = Clock, .Sound = Sound, .Terminal = Terminal}; }
 
   FakeClock Clock;
   FakeSound Sound;
+  FakeTerminal Terminal;
 };
 
 }  // namespace sonvexa::test

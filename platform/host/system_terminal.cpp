@@ -1,0 +1,460 @@
+#include "platform/host/system_terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host/cp437.h"
+
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace sonvexa {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// An Esc with nothing after it for this long is the Esc key, not the start of a sequence.
+constexpr auto EscapeWait = 25ms;
+// At most about 30 pictures a second.
+constexpr auto PictureInterval = 33ms;
+
+// The xterm mouse modes: button presses and releases, drags, and reports in the SGR form.
+constexpr std::string_view MouseOn = "\x1B[?1000h\x1B[?1002h\x1B[?1006h";
+constexpr std::string_view MouseOff = "\x1B[?1006l\x1B[?1002l\x1B[?1000l";
+
+// What signal handlers see. Handlers may only set flags and put the terminal back, so this is the one
+// state of the program that is not a member of an object.
+struct SignalState {
+  volatile sig_atomic_t Stop = 0;  // Ctrl-Z
+  volatile sig_atomic_t Continued = 0;
+  volatile sig_atomic_t Resized = 0;
+  volatile sig_atomic_t End = 0;  // the number of a hang-up or termination signal
+  bool HaveTerminal = false;
+  termios Original{};
+  // Written to the terminal when the program crashes: leaves the full screen and the mouse modes.
+  std::array<char, 256> Reset{};
+  size_t ResetLength = 0;
+};
+SignalState signals;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr std::array EndSignals = {SIGHUP, SIGTERM, SIGINT};
+
+void OnStop(int /*signal*/) { signals.Stop = 1; }
+void OnContinue(int /*signal*/) { signals.Continued = 1; }
+void OnResize(int /*signal*/) { signals.Resized = 1; }
+void OnEnd(int signal) { signals.End = signal; }
+
+void OnCrash(int signal) {
+  if (signals.HaveTerminal) {
+    if (write(STDOUT_FILENO, signals.Reset.data(), signals.ResetLength) < 0) {
+      // Nothing more can be done for the terminal.
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &signals.Original);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = handler == OnCrash ? SA_RESETHAND : 0;
+  sigaction(signal, &action, nullptr);
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(done));
+  }
+}
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  // tigetstr answers -1 for a name that is not a string capability.
+  return value != nullptr && reinterpret_cast<intptr_t>(value) != -1 ? value : "";
+}
+
+// The VGA's 16 colours in xterm's 256-colour palette: the nearest entries of its colour cube and grey ramp.
+constexpr std::array<short, 16> Vga256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                          240, 63, 83, 87, 203, 207, 227, 231};
+// The VGA's colour order is blue, green, red in bits 0 to 2; ANSI's is red, green, blue.
+constexpr std::array<short, 8> VgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+// ncurses' state while the full screen is up, or was up and may come back.
+struct SystemTerminal::Screen {
+  SCREEN* Curses = nullptr;
+  bool Active = false;
+  enum class Palette : uint8_t { None, Eight, Sixteen, Full } Colours = Palette::None;
+  std::string CursorStyleSet;    // DECSCUSR, when the terminal has it
+  std::string CursorStyleReset;  // back to the terminal's own cursor
+  sonvexa::CursorStyle LastCursor = sonvexa::CursorStyle::Underline;
+  int AskedRows = 0;
+
+  ~Screen() {
+    if (Curses != nullptr) delscreen(Curses);
+  }
+
+  // The pair and extra attributes that show a VGA attribute byte.
+  void Style(uint8_t attribute, bool bright_backgrounds, bool monochrome, short& pair, attr_t& extra) const {
+    const int foreground = attribute & 0x0F;
+    int background = attribute >> 4;
+    extra = A_NORMAL;
+    if (!bright_backgrounds) {
+      if ((background & 8) != 0) extra |= A_BLINK;
+      background &= 7;
+    }
+    if (monochrome) {
+      // The monochrome adapter knows underline, bright and reverse, not colours.
+      if ((attribute & 0x77) == 0x70) extra |= A_REVERSE;
+      if ((attribute & 0x07) == 0x01) extra |= A_UNDERLINE;
+      if ((attribute & 0x08) != 0) extra |= A_BOLD;
+      pair = 0;
+      return;
+    }
+    switch (Colours) {
+      case Palette::Full:
+      case Palette::Sixteen: pair = static_cast<short>(1 + background * 16 + foreground); break;
+      case Palette::Eight:
+        // Pair 0 is the terminal's white on black, so the pairs count the foreground down from 7.
+        pair = static_cast<short>((background & 7) * 8 + 7 - (foreground & 7));
+        if (foreground >= 8) extra |= A_BOLD;
+        if (background >= 8) extra |= A_BLINK;  // the Linux console shows it as a bright background
+        break;
+      case Palette::None:
+        pair = 0;
+        if (background > foreground) extra |= A_REVERSE;
+        if (foreground >= 8) extra |= A_BOLD;
+        break;
+    }
+  }
+};
+
+SystemTerminal::SystemTerminal() {
+  is_terminal_ = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+  Handle(SIGTERM, OnEnd);
+  Handle(SIGHUP, OnEnd);
+  Handle(SIGINT, OnEnd);
+  if (!is_terminal_) return;
+
+  // The screen's glyphs need UTF-8, also where the user's locale is C.
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  tcgetattr(STDIN_FILENO, &signals.Original);
+  signals.HaveTerminal = true;
+  for (const int signal : CrashSignals) Handle(signal, OnCrash);
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
+  Handle(SIGWINCH, OnResize);
+  SetInputMode();
+
+  const char* term = std::getenv("TERM");
+  has_mouse_ = term != nullptr && std::strncmp(term, "linux", 5) != 0 && std::strcmp(term, "dumb") != 0;
+}
+
+SystemTerminal::~SystemTerminal() {
+  LeaveScreen();
+  screen_.reset();
+  if (is_terminal_) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &signals.Original);
+    signals.HaveTerminal = false;
+    for (const int signal : CrashSignals) Handle(signal, SIG_DFL);
+    Handle(SIGTSTP, SIG_DFL);
+    Handle(SIGCONT, SIG_DFL);
+    Handle(SIGWINCH, SIG_DFL);
+  }
+  for (const int signal : EndSignals) Handle(signal, SIG_DFL);
+}
+
+// Keys one at a time and unechoed; Ctrl-Z stops the program, Ctrl-C and Ctrl-\ are keys like any other.
+void SystemTerminal::SetInputMode() const {
+  termios mode = signals.Original;
+  mode.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  mode.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  mode.c_lflag |= ISIG;
+  mode.c_cc[VINTR] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
+}
+
+bool SystemTerminal::Show(const TextPicture& picture) {
+  HandleSignals();
+  if (!is_terminal_) return true;
+  const bool active = screen_ && screen_->Active;
+  const auto now = SteadyClock::now();
+  if (active && now - last_picture_ < PictureInterval) return false;
+  last_picture_ = now;
+
+  const bool same_frame = active && picture.Columns == shown_.Columns && picture.Rows == shown_.Rows &&
+                          picture.BrightBackgrounds == shown_.BrightBackgrounds &&
+                          picture.Monochrome == shown_.Monochrome && cells_.size() == picture.Cells.size();
+  std::vector<uint8_t> previous;
+  if (same_frame) previous = cells_;
+  cells_.assign(picture.Cells.begin(), picture.Cells.end());
+  shown_ = picture;
+  shown_.Cells = cells_;
+  if (!active) StartScreen();
+  if (!screen_ || !screen_->Active) return true;
+  if (!same_frame) {
+    Draw(true);
+    return true;
+  }
+  const int rows = std::min(shown_.Rows, LINES), columns = std::min(shown_.Columns, COLS);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const size_t at = (static_cast<size_t>(row) * shown_.Columns + column) * 2;
+      if (previous[at] != cells_[at] || previous[at + 1] != cells_[at + 1]) PutCell(row, column);
+    }
+  }
+  Draw(false);
+  return true;
+}
+
+void SystemTerminal::PutCell(int row, int column) {
+  const size_t at = (static_cast<size_t>(row) * shown_.Columns + column) * 2;
+  if (at + 1 >= cells_.size()) return;
+  short pair = 0;
+  attr_t extra = A_NORMAL;
+  screen_->Style(cells_[at + 1], shown_.BrightBackgrounds, shown_.Monochrome, pair, extra);
+  const std::array<wchar_t, 2> glyph = {static_cast<wchar_t>(cp437::Glyph(cells_[at])), 0};
+  cchar_t cell;
+  setcchar(&cell, glyph.data(), extra, pair, nullptr);
+  mvadd_wch(row, column, &cell);
+}
+
+void SystemTerminal::StartScreen() {
+  if (!screen_) {
+    screen_ = std::make_unique<Screen>();
+    screen_->Curses = newterm(nullptr, stdout, stdin);
+    if (screen_->Curses == nullptr) {  // a terminal that terminfo does not know: nothing is drawn
+      is_terminal_ = false;
+      return;
+    }
+    if (has_colors()) {
+      start_color();
+      if (COLORS >= 256 && COLOR_PAIRS > 256) {
+        screen_->Colours = Screen::Palette::Full;
+      } else if (COLORS >= 16 && COLOR_PAIRS > 256) {
+        screen_->Colours = Screen::Palette::Sixteen;
+      } else if (COLOR_PAIRS >= 64) {
+        screen_->Colours = Screen::Palette::Eight;
+      }
+      for (short background = 0; background < 16; ++background) {
+        for (short foreground = 0; foreground < 16; ++foreground) {
+          const short pair = static_cast<short>(1 + background * 16 + foreground);
+          if (screen_->Colours == Screen::Palette::Full) {
+            init_pair(pair, Vga256[foreground], Vga256[background]);
+          } else if (screen_->Colours == Screen::Palette::Sixteen) {
+            init_pair(pair, static_cast<short>((foreground & 8) + VgaToAnsi[foreground & 7]),
+                      static_cast<short>((background & 8) + VgaToAnsi[background & 7]));
+          }
+        }
+      }
+      if (screen_->Colours == Screen::Palette::Eight) {
+        for (short pair = 1; pair < 64; ++pair) {
+          init_pair(pair, VgaToAnsi[7 - pair % 8], VgaToAnsi[pair / 8]);
+        }
+      }
+    }
+    nonl();
+    noecho();
+    typeahead(-1);  // keys are read here, not by ncurses
+    const std::string style = Capability("Ss");
+    if (!style.empty()) {
+      screen_->CursorStyleSet = style;
+      screen_->CursorStyleReset = Capability("Se");
+    }
+  } else {
+    reset_prog_mode();
+  }
+  // ncurses took its own terminal mode; ours keeps Ctrl-Z working.
+  SetInputMode();
+  def_prog_mode();
+  screen_->Active = true;
+  if (has_mouse_) putp(std::string(MouseOn).c_str());
+
+  std::string reset(MouseOff);
+  reset += screen_->CursorStyleReset + Capability("cnorm") + Capability("sgr0") + Capability("rmcup");
+  signals.ResetLength = std::min(reset.size(), signals.Reset.size());
+  std::memcpy(signals.Reset.data(), reset.data(), signals.ResetLength);
+  Resize();
+}
+
+void SystemTerminal::LeaveScreen() {
+  if (!screen_ || !screen_->Active) return;
+  if (!screen_->CursorStyleReset.empty()) putp(screen_->CursorStyleReset.c_str());
+  if (has_mouse_) putp(std::string(MouseOff).c_str());
+  curs_set(1);
+  endwin();
+  screen_->Active = false;
+  signals.ResetLength = 0;
+}
+
+void SystemTerminal::EndScreen() { LeaveScreen(); }
+
+// Takes the terminal's size, and asks a terminal that is too small for the picture to grow.
+void SystemTerminal::Resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  if ((LINES < shown_.Rows || COLS < shown_.Columns) && screen_->AskedRows != shown_.Rows) {
+    screen_->AskedRows = shown_.Rows;
+    putp(("\x1B[8;" + std::to_string(shown_.Rows) + ";" + std::to_string(shown_.Columns) + "t").c_str());
+  }
+}
+
+void SystemTerminal::Draw(bool everything) {
+  if (everything) {
+    erase();
+    const int rows = std::min(shown_.Rows, LINES), columns = std::min(shown_.Columns, COLS);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) PutCell(row, column);
+    }
+  }
+  const bool cursor_inside =
+      shown_.CursorRow < std::min(shown_.Rows, LINES) && shown_.CursorColumn < std::min(shown_.Columns, COLS);
+  if (shown_.Cursor == CursorStyle::Hidden || !cursor_inside) {
+    curs_set(0);
+  } else {
+    wmove(stdscr, shown_.CursorRow, shown_.CursorColumn);
+    curs_set(1);
+    if (!screen_->CursorStyleSet.empty() && (everything || shown_.Cursor != screen_->LastCursor)) {
+      // Blinking underline or blinking block, as the VGA's cursor blinks.
+      putp(tiparm(screen_->CursorStyleSet.c_str(), shown_.Cursor == CursorStyle::Block ? 1 : 3));
+    }
+  }
+  screen_->LastCursor = shown_.Cursor;
+  if (everything) clearok(curscr, TRUE);
+  wrefresh(stdscr);
+}
+
+void SystemTerminal::Write(std::string_view text) {
+  if (screen_ && screen_->Active) LeaveScreen();
+  std::string out;
+  for (const char byte : text) {
+    switch (byte) {
+      case '\r':
+        if (is_terminal_) out += byte;
+        break;
+      case '\n':
+      case '\b':
+      case '\t':
+      case '\a': out += byte; break;
+      default: out += cp437::ToUtf8(std::string_view(&byte, 1));
+    }
+  }
+  WriteAll(out);
+}
+
+void SystemTerminal::ReadInput() {
+  bool got = false;
+  while (!input_ended_) {
+    pollfd ready{.fd = STDIN_FILENO, .events = POLLIN};
+    if (poll(&ready, 1, 0) <= 0) break;
+    std::array<char, 256> bytes;
+    const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      input_ended_ = true;
+      input_.Flush();
+      break;
+    }
+    input_.Feed(std::string_view(bytes.data(), static_cast<size_t>(count)));
+    got = true;
+  }
+  const auto now = SteadyClock::now();
+  if (got) last_input_ = now;
+  if (input_.Incomplete() && now - last_input_ >= EscapeWait) input_.Flush();
+}
+
+std::optional<TerminalEvent> SystemTerminal::Poll() {
+  HandleSignals();
+  ReadInput();
+  return input_.Next();
+}
+
+bool SystemTerminal::InputEnded() const { return input_ended_ && !input_.Incomplete(); }
+
+int SystemTerminal::EndSignal() const { return signals.End; }
+
+void SystemTerminal::Wait(std::chrono::nanoseconds duration) {
+  HandleSignals();
+  if (input_.Incomplete()) {
+    const auto left = EscapeWait - (SteadyClock::now() - last_input_);
+    duration = std::max(std::chrono::nanoseconds::zero(), std::min(duration, std::chrono::nanoseconds(left)));
+  }
+  if (input_ended_) {
+    // Nothing more can come in: a plain sleep.
+    const timespec pause{
+        .tv_sec = 0, .tv_nsec = static_cast<long>(std::min(duration, std::chrono::nanoseconds(1s)).count())};
+    nanosleep(&pause, nullptr);
+    return;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+  const timespec timeout{.tv_sec = seconds.count(), .tv_nsec = (duration - seconds).count()};
+  pollfd ready{.fd = STDIN_FILENO, .events = POLLIN};
+  ppoll(&ready, 1, &timeout, nullptr);
+}
+
+void SystemTerminal::HandleSignals() {
+  if (!is_terminal_) return;
+  if (signals.Stop != 0) {
+    signals.Stop = 0;
+    Suspend();
+  }
+  if (signals.Continued != 0) {
+    signals.Continued = 0;
+    SetInputMode();
+    if (screen_ && screen_->Active) {
+      def_prog_mode();
+      Draw(true);
+    }
+  }
+  if (signals.Resized != 0 && screen_ && screen_->Active) {
+    signals.Resized = 0;
+    Resize();
+    Draw(true);
+  }
+}
+
+// Ctrl-Z: the terminal goes back to the shell as it was, the program stops, and `fg` brings it back.
+void SystemTerminal::Suspend() {
+  const bool was_active = screen_ && screen_->Active;
+  LeaveScreen();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &signals.Original);
+  Handle(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  // Here again after `fg`.
+  Handle(SIGTSTP, OnStop);
+  signals.Continued = 0;
+  SetInputMode();
+  if (was_active) {
+    StartScreen();
+    Draw(true);
+  }
+}
+
+}  // namespace sonvexa

@@ -1,0 +1,51 @@
+// The BIOS keyboard (int 16h) and its buffer in the BIOS data area, fed by the terminal's keys after every
+// slice. Programs that look at the buffer's head and tail themselves see the keys there too.
+//
+// Terminals do not report Num Lock, so F12 toggles it. A mouse report goes to the mouse driver. When the
+// host asks the program to end (hang-up, termination), the next slice ends it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/host/host_terminal.h"
+#include "platform/pc/bios_data.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/mouse_driver.h"
+
+namespace sonvexa {
+
+constexpr uint8_t KeyboardVector = 0x16;
+
+class KeyboardBios {
+ public:
+  KeyboardBios(Machine& machine, HostTerminal& terminal, MouseDriver& mouse);
+
+  // Waits for a key and takes it. After the end of input there is none to wait for: the program ends
+  // with exit code 255.
+  uint16_t ReadKey();
+  // The key that waits, left in the buffer. An empty poll lets the machine idle for a slice.
+  std::optional<uint16_t> PeekKey();
+  uint8_t ShiftFlags() const { return machine_.Memory.Byte(bios_data::ShiftFlags); }
+  bool NumLock() const { return Bit(ShiftFlags(), bios_data::NumLockBit); }
+
+  // Takes what the terminal has into the buffer now.
+  void Pump();
+
+ private:
+  bool Empty() const;
+  uint16_t Front() const;
+  void Take();
+  bool Store(uint16_t word);
+  void Call(RegisterSet& regs);
+
+  Machine& machine_;
+  HostTerminal& terminal_;
+  MouseDriver& mouse_;
+  std::deque<uint16_t> waiting_;  // keys that did not fit into the buffer yet
+  InterruptHook hook_;
+  SliceHook pump_;
+};
+
+}  // namespace sonvexa

@@ -1,0 +1,44 @@
+// Sends text video memory to the host's terminal. A picture goes out after a slice in which the cells, the
+// cursor or the mode changed, and the terminal draws only what differs.
+//
+// The full screen starts with the first direct write into video memory. Until then the console writes
+// plain lines, which stay in the terminal after the program ends; a text-mode call ends the full screen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/host_terminal.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/video_bios.h"
+
+namespace sonvexa {
+
+class ScreenOutput {
+ public:
+  ScreenOutput(Machine& machine, VideoBios& video, HostTerminal& terminal);
+
+  // True once a program has written into video memory since the start or the last `EndFullScreen`.
+  bool FullScreen();
+  // Back to plain lines; what video memory now holds counts as untouched.
+  void EndFullScreen();
+
+  // Offers the terminal a picture now, when anything changed.
+  void Update();
+
+ private:
+  std::span<const uint8_t> Cells() const;
+  TextPicture Picture() const;
+
+  Machine& machine_;
+  VideoBios& video_;
+  HostTerminal& terminal_;
+  bool full_screen_ = false;
+  std::vector<uint8_t> untouched_;  // video memory as the program found it
+  std::vector<uint8_t> shown_;      // the cells of the last picture the terminal took
+  TextPicture shown_picture_;
+  bool shown_any_ = false;
+  SliceHook hook_;
+};
+
+}  // namespace sonvexa

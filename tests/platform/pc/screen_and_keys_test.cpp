@@ -1,0 +1,211 @@
+#include <gmock/gmock.h>
+
+#include "platform/pc/bios_data.h"
+#include "platform/pc/key_words.h"
+#include "platform/pc/keyboard_bios.h"
+#include "platform/pc/mouse_driver.h"
+#include "platform/pc/program_end.h"
+#include "platform/pc/screen_output.h"
+#include "platform/pc/video_bios.h"
+#include "tests/support/fake_host.h"
+
+namespace sonvexa {
+namespace {
+
+using namespace key_modifier;
+
+class ScreenAndKeysTest : public testing::Test {
+ protected:
+  uint16_t Int16(uint8_t function) {
+    RegisterSet regs;
+    regs.SetAH(function);
+    machine_.Interrupt(KeyboardVector, regs);
+    return function == 1 && regs.Zero() ? 0xFFFF : regs.AX;
+  }
+
+  test::FakeHost host_;
+  test::FakeTerminal& terminal_ = host_.Terminal;
+  Machine machine_{host_.Clock};
+  VideoBios video_{machine_};
+  ScreenOutput screen_{machine_, video_, terminal_};
+  MouseDriver mouse_{machine_, true};
+  KeyboardBios keyboard_{machine_, terminal_, mouse_};
+};
+
+struct KeyWordCase {
+  TerminalKey Key;
+  uint16_t Word;
+};
+
+TEST(KeyWordsTest, KeysGiveTheWordsOfAPcKeyboard) {
+  const KeyWordCase cases[] = {
+      {{.Char = 'a'}, 0x1E61},
+      {{.Char = 'A'}, 0x1E41},
+      {{.Char = '!'}, 0x0221},
+      {{.Char = ' '}, 0x3920},
+      {{.Char = 3}, 0x2E03},     // Ctrl-C
+      {{.Char = 25}, 0x1519},    // Ctrl-Y
+      {{.Char = 0x82}, 0x0082},  // é comes as a character without a key
+      {{.Char = 'x', .Modifiers = Alt}, 0x2D00},
+      {{.Char = 'S', .Modifiers = Alt}, 0x1F00},
+      {{.Char = '1', .Modifiers = Alt}, 0x7800},
+      {{.Char = '5', .Modifiers = Alt}, 0x7C00},
+      {{.Name = Key::Enter}, 0x1C0D},
+      {{.Name = Key::Escape}, 0x011B},
+      {{.Name = Key::Tab, .Modifiers = Shift}, 0x0F00},
+      {{.Name = Key::Backspace}, 0x0E08},
+      {{.Name = Key::Home}, 0x4700},
+      {{.Name = Key::Home, .Modifiers = Ctrl}, 0x7700},
+      {{.Name = Key::End, .Modifiers = Ctrl}, 0x7500},
+      {{.Name = Key::Left, .Modifiers = Ctrl}, 0x7300},
+      {{.Name = Key::Right, .Modifiers = Ctrl}, 0x7400},
+      {{.Name = Key::PageDown}, 0x5100},
+      {{.Name = Key::Delete}, 0x5300},
+      {{.Name = Key::Function, .Function = 1}, 0x3B00},
+      {{.Name = Key::Function, .Function = 10}, 0x4400},
+      {{.Name = Key::Function, .Function = 1, .Modifiers = Alt}, 0x6800},
+      {{.Name = Key::Function, .Function = 10, .Modifiers = Ctrl}, 0x6700},
+      {{.Name = Key::Function, .Function = 11}, 0x8500},
+  };
+  for (const KeyWordCase& c : cases) {
+    EXPECT_EQ(BiosKeyWord(c.Key), c.Word) << std::hex << c.Word;
+  }
+}
+
+TEST_F(ScreenAndKeysTest, KeysQueueInTheBiosBufferAndStayThereUntilRead) {
+  terminal_.Type("ab");
+  terminal_.PressFunction(3);
+  EXPECT_EQ(Int16(1), 0x1E61);
+  const RealMemory& memory = machine_.Memory;
+  EXPECT_NE(memory.Word(bios_data::KeyBufferHead), memory.Word(bios_data::KeyBufferTail));
+  EXPECT_EQ(Int16(0), 0x1E61);
+  EXPECT_EQ(keyboard_.ReadKey(), 0x3062);
+  EXPECT_EQ(keyboard_.ReadKey(), 0x3D00);
+  EXPECT_EQ(Int16(1), 0xFFFF);
+}
+
+TEST_F(ScreenAndKeysTest, MoreKeysThanTheBufferHoldsWaitTheirTurn) {
+  const std::string typed = "abcdefghijklmnopqrstuvwxyz";
+  terminal_.Type(typed);
+  std::string read;
+  for (size_t i = 0; i < typed.size(); ++i) read += static_cast<char>(LowByte(keyboard_.ReadKey()));
+  EXPECT_EQ(read, typed);
+}
+
+TEST_F(ScreenAndKeysTest, F12TogglesNumLock) {
+  EXPECT_FALSE(keyboard_.NumLock());
+  terminal_.PressFunction(12);
+  terminal_.Type("x");
+  keyboard_.ReadKey();
+  EXPECT_TRUE(keyboard_.NumLock());
+  EXPECT_TRUE(Bit(machine_.Memory.Byte(bios_data::ShiftFlags), 5));
+}
+
+TEST_F(ScreenAndKeysTest, AfterTheEndOfInputAPollFindsNoneAndAReadEndsTheProgram) {
+  terminal_.Type("q");
+  terminal_.Ended = true;
+  EXPECT_EQ(keyboard_.ReadKey(), 0x1071);
+  EXPECT_FALSE(keyboard_.PeekKey());
+  try {
+    keyboard_.ReadKey();
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, 255);
+  }
+}
+
+TEST_F(ScreenAndKeysTest, AHangUpEndsTheProgramAtTheNextSlice) {
+  terminal_.Signal = 1;
+  try {
+    machine_.Idle();
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, 129);
+  }
+}
+
+TEST_F(ScreenAndKeysTest, TheFullScreenStartsWithTheFirstWriteIntoVideoMemory) {
+  machine_.Idle();
+  EXPECT_EQ(terminal_.Pictures, 0);
+  EXPECT_FALSE(screen_.FullScreen());
+
+  machine_.Memory.SetText({0xB800, 0}, "H\x1FI\x1F");
+  EXPECT_TRUE(screen_.FullScreen());
+  machine_.Idle();
+  ASSERT_EQ(terminal_.Pictures, 1);
+  EXPECT_EQ(terminal_.Picture.Columns, 80);
+  EXPECT_EQ(terminal_.Picture.Rows, 25);
+  EXPECT_EQ(terminal_.Cells[0], 'H');
+  EXPECT_EQ(terminal_.Cells[3], 0x1F);
+  EXPECT_EQ(terminal_.Cells[4], ' ');
+  EXPECT_EQ(terminal_.Picture.Cursor, CursorStyle::Underline);
+
+  machine_.Idle();
+  EXPECT_EQ(terminal_.Pictures, 1) << "nothing changed";
+  video_.SetCursorShape(cursor_shape::Hidden);
+  machine_.Idle();
+  EXPECT_EQ(terminal_.Picture.Cursor, CursorStyle::Hidden);
+  video_.SetCursorShape(cursor_shape::Block);
+  video_.SetBlink(false);
+  machine_.Idle();
+  EXPECT_EQ(terminal_.Picture.Cursor, CursorStyle::Block);
+  EXPECT_TRUE(terminal_.Picture.BrightBackgrounds);
+
+  screen_.EndFullScreen();
+  EXPECT_EQ(terminal_.ScreenEnds, 1);
+  EXPECT_FALSE(screen_.FullScreen());
+}
+
+TEST_F(ScreenAndKeysTest, RomFontsGiveTheTallScreens) {
+  RegisterSet regs;
+  const auto rows_after = [&](uint16_t ax, uint16_t bx = 0) {
+    regs.AX = ax;
+    regs.BX = bx;
+    machine_.Interrupt(VideoVector, regs);
+    return video_.Rows();
+  };
+  EXPECT_EQ(rows_after(0x1111), 28);
+  EXPECT_EQ(machine_.Memory.Word(bios_data::PageSize), 28 * 160);
+  EXPECT_EQ(rows_after(0x1112), 50);
+  EXPECT_EQ(rows_after(0x0003), 25);
+  rows_after(0x1201, 0x30);  // 350 scan lines
+  rows_after(0x0003);
+  EXPECT_EQ(rows_after(0x1112), 43);
+  EXPECT_EQ(rows_after(0x1A00), 43);
+  EXPECT_EQ(regs.AL(), 0x1A);
+  EXPECT_EQ(regs.BL(), VideoBios::DisplayCode);
+
+  machine_.Memory.SetByte({0xB800, 49 * 160}, 'Z');
+  rows_after(0x1112);
+  machine_.Idle();
+  EXPECT_EQ(terminal_.Picture.Rows, 43);
+}
+
+TEST_F(ScreenAndKeysTest, TheMouseDriverCountsReleasesAtThePointer) {
+  terminal_.Click(10, 4);
+  machine_.Idle();
+  RegisterSet regs;
+  regs.AX = mouse_function::Position;
+  machine_.Interrupt(MouseVector, regs);
+  EXPECT_EQ(regs.CX, 80);
+  EXPECT_EQ(regs.DX, 32);
+  EXPECT_EQ(regs.BX, 0);
+  regs.AX = mouse_function::Releases;
+  regs.BX = 0;
+  machine_.Interrupt(MouseVector, regs);
+  EXPECT_EQ(regs.BX, 1);
+  regs.AX = mouse_function::Releases;
+  regs.BX = 0;
+  machine_.Interrupt(MouseVector, regs);
+  EXPECT_EQ(regs.BX, 0) << "a release counts once";
+}
+
+TEST(MouseDriverTest, WithoutAMouseTheVectorStaysNil) {
+  test::FakeClock clock;
+  Machine machine(clock);
+  const MouseDriver mouse(machine, false);
+  EXPECT_FALSE(machine.Vector(MouseVector));
+}
+
+}  // namespace
+}  // namespace sonvexa
