@@ -20,6 +20,8 @@ class ScreenOutput {
 
   // True once a program has written into video memory since the start or the last `EndFullScreen`.
   bool FullScreen();
+  // Starts the full screen now, for a write that may leave video memory as it was.
+  void StartFullScreen() { full_screen_ = true; }
   // Back to plain lines; what video memory now holds counts as untouched.
   void EndFullScreen();
 

@@ -18,6 +18,7 @@ constexpr int TextRows = 25;
 
 VideoBios::VideoBios(Machine& machine)
     : machine_(machine), hook_(machine, VideoVector, [this](RegisterSet& regs) { Call(regs); }) {
+  machine.Ports.Attach(status_, VideoStatusPort);
   SetMode(video_mode::Text80);
 }
 

@@ -14,6 +14,7 @@
 namespace sonvexa {
 
 constexpr uint8_t VideoVector = 0x10;
+constexpr uint16_t VideoStatusPort = 0x3DA;  // bit 0: display off (a retrace), bit 3: vertical retrace
 
 namespace video_mode {
 constexpr uint8_t Text40 = 0x01;
@@ -71,11 +72,25 @@ class VideoBios {
   void Scroll(int lines, bool up, uint8_t attribute, int left, int top, int right, int bottom);
 
  private:
+  // The status register: every read finds the beam in the other state, so that a wait for a retrace
+  // ends after a read or two.
+  class StatusRegister final : public PortDevice {
+   public:
+    uint8_t Read(uint16_t /*port*/) override {
+      retrace_ = !retrace_;
+      return retrace_ ? 0x09 : 0x00;
+    }
+
+   private:
+    bool retrace_ = false;
+  };
+
   void Call(RegisterSet& regs);
   void SetRows(int character_height);
 
   Machine& machine_;
   int scan_lines_ = 400;
+  StatusRegister status_;
   InterruptHook hook_;
 };
 

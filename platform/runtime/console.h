@@ -1,0 +1,84 @@
+// The run time's text console: a window on the screen, the attribute that output and clearing use, the
+// cursor, text written with wrapping and scrolling, and the keyboard read a character at a time.
+//
+// Before the full screen has started, written text goes to the ordinary terminal as plain lines; after
+// it, into video memory. Control characters other than CR, LF, backspace and bell are shown as glyphs in
+// both. The window follows the screen when a new font changes the number of rows and it covered it all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/host/host_terminal.h"
+#include "platform/pc/keyboard_bios.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen_output.h"
+#include "platform/pc/video_bios.h"
+
+namespace sonvexa {
+
+// Corners of the console window, columns and rows from 0, both included.
+struct ConsoleWindow {
+  uint8_t Left = 0, Top = 0, Right = 79, Bottom = 24;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+  bool operator==(const ConsoleWindow&) const = default;
+};
+
+constexpr uint8_t NormalTextAttribute = 0x07;
+
+class Console {
+ public:
+  Console(Machine& machine, VideoBios& video, ScreenOutput& screen, KeyboardBios& keyboard,
+          HostTerminal& terminal);
+
+  const ConsoleWindow& Window();
+  // Sets the corners directly, as the toolkit does when it draws a frame; the cursor stays.
+  void SetWindowCorners(const ConsoleWindow& window);
+  // Columns and rows from 1, absolute; ignored unless they make a window on the screen. The cursor goes to
+  // the window's first cell.
+  void SetWindow(int x1, int y1, int x2, int y2);
+
+  uint8_t TextAttribute = NormalTextAttribute;
+  // True on an adapter whose memory shows snow unless written during a retrace.
+  bool CheckSnow = false;
+  // Ctrl-C (and Ctrl-Break) end the program with exit code 255 when on; with it off Ctrl-C is key 3.
+  bool CheckBreak = true;
+
+  // Starts the full screen, as every direct write into video memory does.
+  void StartFullScreen() { screen_.StartFullScreen(); }
+
+  void Clear();
+  void ClearToEndOfLine();
+  // Window-relative, from 1; ignored outside the window.
+  void GotoXY(int x, int y);
+  int WhereX();
+  int WhereY();
+  void Write(std::string_view text);
+
+  bool KeyPressed();
+  // A character; an extended key gives 0 and then its scan code on the next call.
+  uint8_t ReadKey();
+
+  // Sets a text mode, which clears the screen and gives back the whole screen as window. It also ends the
+  // full screen: what the console writes next are plain lines again.
+  void TextMode(uint8_t mode);
+
+ private:
+  void FollowScreen();
+  void WriteCharacter(uint8_t character);
+  void NewLine(int& row);
+  void CheckForBreak(uint16_t word);
+
+  Machine& machine_;
+  VideoBios& video_;
+  ScreenOutput& screen_;
+  KeyboardBios& keyboard_;
+  HostTerminal& terminal_;
+  ConsoleWindow window_;
+  int screen_columns_ = 0, screen_rows_ = 0;
+  std::optional<uint8_t> pending_scan_;
+};
+
+}  // namespace sonvexa
