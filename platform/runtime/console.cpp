@@ -1,7 +1,5 @@
 #include "platform/runtime/console.h"
 
-#include "platform/pc/program_end.h"
-
 namespace sonvexa {
 namespace {
 
@@ -118,10 +116,7 @@ void Console::WriteCharacter(uint8_t character) {
 }
 
 void Console::CheckForBreak(uint16_t word) {
-  if (CheckBreak && (word == CtrlC || word == CtrlBreak)) {
-    while (keyboard_.PeekKey()) keyboard_.ReadKey();
-    Halt(BreakExitCode);
-  }
+  if ((word == CtrlC || word == CtrlBreak) && OnBreak) OnBreak();
 }
 
 bool Console::KeyPressed() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -43,8 +44,9 @@ class Console {
   uint8_t TextAttribute = NormalTextAttribute;
   // True on an adapter whose memory shows snow unless written during a retrace.
   bool CheckSnow = false;
-  // Ctrl-C (and Ctrl-Break) end the program with exit code 255 when on; with it off Ctrl-C is key 3.
-  bool CheckBreak = true;
+  // Called for Ctrl-C and Ctrl-Break, which it ends the program for while the run time's break check is
+  // on. When it returns, Ctrl-C is key 3.
+  std::function<void()> OnBreak;
 
   // Starts the full screen, as every direct write into video memory does.
   void StartFullScreen() { screen_.StartFullScreen(); }

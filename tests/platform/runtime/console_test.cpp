@@ -88,10 +88,13 @@ TEST_F(ConsoleTest, ExtendedKeysComeAsZeroThenTheirScanCode) {
 }
 
 TEST_F(ConsoleTest, CtrlCIsABreakOnlyWhileTheCheckIsOn) {
+  bool check = false;
+  console_.OnBreak = [&] {
+    if (check) Halt(BreakExitCode);
+  };
   host_.Terminal.Type("\x03");
-  console_.CheckBreak = false;
   EXPECT_EQ(console_.ReadKey(), 3);
-  console_.CheckBreak = true;
+  check = true;
   host_.Terminal.Type("\x03");
   try {
     console_.ReadKey();
