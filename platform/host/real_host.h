@@ -10,6 +10,7 @@
 #include "platform/host/audio_clock.h"
 #include "platform/host/host.h"
 #include "platform/host/sound_out.h"
+#include "platform/host/system_terminal.h"
 #include "platform/host/wall_clock.h"
 
 namespace sonvexa {
@@ -18,9 +19,15 @@ class RealHost {
   bool fast_ = FastClockWanted();
 
  public:
-  // Once the audio device plays, it paces the machine; a fast clock never waits for it.
-  Host Interfaces() { return {.Clock = fast_ ? static_cast<HostClock&>(Clock) : Pacing, .Sound = *Sound}; }
+  RealHost() { Clock.WakeOn(Terminal); }
 
+  // Once the audio device plays, it paces the machine; a fast clock never waits for it.
+  Host Interfaces() {
+    return {.Clock = fast_ ? static_cast<HostClock&>(Clock) : Pacing, .Sound = *Sound, .Terminal = Terminal};
+  }
+
+  // First in, last out: the terminal is put back after everything else has ended.
+  SystemTerminal Terminal;
   WallClock Clock{fast_};
   std::unique_ptr<SoundOut> Sound = OpenSound();
   AudioClock Pacing{Clock, *Sound};

@@ -16,6 +16,7 @@ std::chrono::nanoseconds WallClock::Lead(std::chrono::nanoseconds machine_time) 
 
 void WallClock::Sleep(std::chrono::nanoseconds duration) {
   if (fast_ || duration <= std::chrono::nanoseconds::zero()) return;
+  if (terminal_ != nullptr && wake_fds_.empty()) return terminal_->Wait(duration);
   const timespec timeout{.tv_sec = static_cast<time_t>(duration.count() / 1'000'000'000),
                          .tv_nsec = static_cast<long>(duration.count() % 1'000'000'000)};
   std::vector<pollfd> fds;

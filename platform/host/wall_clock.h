@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host/host_clock.h"
+#include "platform/host/host_terminal.h"
 
 namespace sonvexa {
 
@@ -19,11 +20,14 @@ class WallClock final : public HostClock {
 
   // The terminal's input, for example. The file must stay open while it is watched.
   void WakeOn(int fd) { wake_fds_.push_back(fd); }
+  // Sleeps on the terminal, which wakes for a key and knows when its input has ended.
+  void WakeOn(HostTerminal& terminal) { terminal_ = &terminal; }
 
  private:
   bool fast_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::vector<int> wake_fds_;
+  HostTerminal* terminal_ = nullptr;
 };
 
 }  // namespace sonvexa

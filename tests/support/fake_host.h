@@ -30,6 +30,57 @@ class FakeSound final : public SoundOut {
   std::chrono::nanoseconds PlayedUntil{};
 };
 
+// A terminal that a test scripts: it takes every picture, keeps the plain text written to it, and hands
+// out the events queued in `Input`, one each time it is polled.
+class FakeTerminal final : public HostTerminal {
+ public:
+  bool HasScreen() const override { return true; }
+  bool HasMouse() const override { return Mouse; }
+  bool Show(const TextPicture& picture) override {
+    Picture = picture;
+    Cells.assign(picture.Cells.begin(), picture.Cells.end());
+    Picture.Cells = Cells;
+    ++Pictures;
+    return true;
+  }
+  void EndScreen() override { ++ScreenEnds; }
+  void Write(std::string_view text) override { Text += text; }
+  std::optional<TerminalEvent> Poll() override {
+    if (Input.empty()) return std::nullopt;
+    TerminalEvent event = Input.front();
+    Input.pop_front();
+    return event;
+  }
+  bool InputEnded() const override { return Ended && Input.empty(); }
+  int EndSignal() const override { return Signal; }
+  void Wait(std::chrono::nanoseconds /*duration*/) override {}
+
+  void Type(std::string_view characters) {
+    for (const char c : characters) Input.emplace_back(TerminalKey{.Char = static_cast<uint8_t>(c)});
+  }
+  void Press(Key name, uint8_t modifiers = 0) {
+    Input.emplace_back(TerminalKey{.Name = name, .Modifiers = modifiers});
+  }
+  void PressFunction(int number, uint8_t modifiers = 0) {
+    Input.emplace_back(
+        TerminalKey{.Name = Key::Function, .Function = static_cast<uint8_t>(number), .Modifiers = modifiers});
+  }
+  void Click(int column, int row, uint8_t button = mouse_button::Left) {
+    Input.emplace_back(TerminalMouse{.Column = column, .Row = row, .Buttons = button});
+    Input.emplace_back(TerminalMouse{.Column = column, .Row = row, .Buttons = 0});
+  }
+
+  bool Mouse = false;
+  bool Ended = false;
+  int Signal = 0;
+  std::deque<TerminalEvent> Input;
+  TextPicture Picture;
+  std::vector<uint8_t> Cells;
+  int Pictures = 0;
+  int ScreenEnds = 0;
+  std::string Text;
+};
+
 struct FakeHost {
   Host Interfaces() { return {.Clock = Clock, .Sound = Sound, .Terminal = Terminal}; }
 
