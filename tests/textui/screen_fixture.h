@@ -11,6 +11,8 @@
 #include "platform/pc/video_bios.h"
 #include "platform/runtime/console.h"
 #include "tests/support/fake_host.h"
+#include "textui/key_handlers.h"
+#include "textui/menus.h"
 #include "textui/video_output.h"
 #include "textui/windows.h"
 #include "toolbox/mouse_keys.h"
@@ -52,6 +54,8 @@ class ScreenFixture : public testing::Test {
   MouseKeys keys_{machine_, console_, keyboard_};
   VideoOutput output_{machine_, video_, console_};
   Windows windows_{output_, console_, keys_};
+  KeyHandlers handlers_{windows_};
+  Menus menus_{output_, console_, windows_, handlers_, keys_};
 };
 
 }  // namespace sonvexa::test

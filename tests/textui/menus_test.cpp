@@ -1,0 +1,106 @@
+#include "textui/menus.h"
+
+#include "screen_fixture.h"
+
+namespace sonvexa {
+namespace {
+
+using namespace key_modifier;
+
+class MenusTest : public test::ScreenFixture {
+ protected:
+  MenusTest() {
+    windows_.SetWindowColors(0x1E, 0x1F, 0x17, 0x08);
+    windows_.SetMenuColors(0x70, 0x1C, 0x18);
+    windows_.OpenKindWindow(10, 3, 30, 8, " File ", SingleFrame, 1, 2, false);
+  }
+
+  // Opens a menu of these items at (11, 4) on the screen.
+  uint8_t Run(std::initializer_list<std::pair<std::string_view, bool>> entries, uint8_t& selected) {
+    TextTable items(static_cast<uint16_t>(entries.size()), 30);
+    uint8_t index = 0;
+    for (const auto& [text, disabled] : entries) SetMenuItem(items, ++index, text, disabled);
+    return menus_.RunMenu(items, 0, selected);
+  }
+};
+
+TEST(SetMenuItemTest, TheSecondColumnIsAlignedRight) {
+  TextTable items(2, 30);
+  SetMenuItem(items, 1, "~Load/tF3", false);
+  EXPECT_EQ(items.Get(1), "~Load" + std::string(23, ' ') + "F3");
+  SetMenuItem(items, 2, "~Quit/tAlt-X", true);
+  EXPECT_EQ(items.Get(2), "\x01~Quit" + std::string(19, ' ') + "Alt-X");
+}
+
+TEST_F(MenusTest, ItemsShowWithoutMarksAndTheirHotLettersInColour) {
+  terminal_.Press(Key::Escape);
+  uint8_t selected = 1;
+  EXPECT_EQ(Run({{"~Load/tF3", false}, {"~Save", true}}, selected), 0);
+  EXPECT_EQ(Text(12, 4, 29), "Load" + std::string(23, ' ') + "F3");
+  EXPECT_EQ(AttrAt(12, 4), 0x70) << "under the bar";
+  EXPECT_EQ(AttrAt(12, 5), 0x1C);
+  EXPECT_EQ(Text(12, 5, 4), "Save");
+  EXPECT_EQ(AttrAt(13, 5), 0x18);
+}
+
+TEST_F(MenusTest, TheBarSkipsDisabledItemsAndSeparatorsAndWraps) {
+  uint8_t selected = 1;
+  terminal_.Press(Key::Down);
+  terminal_.Press(Key::Enter);
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", true}, {"", false}, {"~Four", false}}, selected), 4);
+  EXPECT_EQ(selected, 4);
+
+  selected = 1;
+  terminal_.Press(Key::Up);
+  terminal_.Press(Key::Enter);
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", false}, {" ---", false}}, selected), 2)
+      << "Up from the first wraps";
+
+  selected = 2;
+  terminal_.Press(Key::Enter);
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", true}, {"~Three", false}}, selected), 3)
+      << "a start on a disabled item";
+}
+
+TEST_F(MenusTest, HotLettersChooseDisabledItemsTooAndTheLaterOfTwoWins) {
+  uint8_t selected = 1;
+  terminal_.Type("t");
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", true}}, selected), 2);
+  terminal_.Type("F");
+  EXPECT_EQ(Run({{"~File", false}, {"~Fade", false}, {"~Other", false}}, selected), 2);
+  terminal_.Type("f");
+  EXPECT_EQ(Run({{"~File", false}, {"~Fade", false}, {"~Other", false}}, selected), 2);
+}
+
+TEST_F(MenusTest, LeftAndRightLeaveWithTheBarKept) {
+  uint8_t selected = 1;
+  terminal_.Press(Key::Down);
+  terminal_.Press(Key::Left);
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", false}}, selected), MenuLeft);
+  EXPECT_EQ(selected, 2);
+  terminal_.Press(Key::Right);
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", false}}, selected), MenuRight);
+  EXPECT_EQ(selected, 2);
+}
+
+TEST_F(MenusTest, AHotKeyRunsInsideTheMenuOnceAndLeavesTheColoursAsTheyWere) {
+  int runs = 0;
+  handlers_.SetKeyHandler(KeyAltS, [&] {
+    ++runs;
+    EXPECT_FALSE(handlers_.Enabled(KeyAltS));
+    EXPECT_EQ(handlers_.HandlerItem, 2);
+    windows_.SetMenuColors(0x00, 0x00, 0x00);
+    console_.TextAttribute = 0x4F;
+  });
+  uint8_t selected = 2;
+  terminal_.Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = Alt});
+  terminal_.Press(Key::Escape);
+  EXPECT_EQ(Run({{"~One", false}, {"~Two", false}}, selected), 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(handlers_.Enabled(KeyAltS));
+  EXPECT_EQ(windows_.Colors.MenuBar, 0x70);
+  EXPECT_EQ(console_.TextAttribute, 0x17);
+}
+
+}  // namespace
+}  // namespace sonvexa
