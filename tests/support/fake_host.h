@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ class FakeTerminal final : public HostTerminal {
   void EndScreen() override { ++ScreenEnds; }
   void Write(std::string_view text) override { Text += text; }
   std::optional<TerminalEvent> Poll() override {
-    if (Input.empty()) return std::nullopt;
+    if (OnPoll) OnPoll();
+    if (Input.empty() || (Ready && !Ready())) return std::nullopt;
     TerminalEvent event = Input.front();
     Input.pop_front();
     return event;
@@ -70,6 +72,10 @@ class FakeTerminal final : public HostTerminal {
     Input.emplace_back(TerminalMouse{.Column = column, .Row = row, .Buttons = 0});
   }
 
+  // Runs before every poll: a test looks at the screen through it while a dialog waits.
+  std::function<void()> OnPoll;
+  // When set, events are handed out only while it answers true: one key at a time, as a user types.
+  std::function<bool()> Ready;
   bool Mouse = false;
   bool Ended = false;
   int Signal = 0;

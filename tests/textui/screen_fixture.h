@@ -5,13 +5,16 @@
 
 #include <string>
 
+#include "platform/pc/bios_data.h"
 #include "platform/pc/keyboard_bios.h"
 #include "platform/pc/mouse_driver.h"
 #include "platform/pc/screen_output.h"
 #include "platform/pc/video_bios.h"
 #include "platform/runtime/console.h"
 #include "tests/support/fake_host.h"
+#include "textui/dialogs.h"
 #include "textui/key_handlers.h"
+#include "textui/line_editor.h"
 #include "textui/menus.h"
 #include "textui/video_output.h"
 #include "textui/windows.h"
@@ -56,6 +59,8 @@ class ScreenFixture : public testing::Test {
   Windows windows_{output_, console_, keys_};
   KeyHandlers handlers_{windows_};
   Menus menus_{output_, console_, windows_, handlers_, keys_};
+  Dialogs dialogs_{output_, console_, windows_, handlers_, keys_};
+  LineEditor editor_{output_, console_, handlers_, keys_};
 };
 
 }  // namespace sonvexa::test

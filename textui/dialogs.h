@@ -1,0 +1,57 @@
+// The ready-made dialogs: a message box with one button, a question box with two, a text window with an
+// optional OK button, a scrolling list box and the buttons themselves. They answer to key codes and to
+// the mouse through hot spots, and hand every key they do not use to the hot-key table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textui/key_handlers.h"
+#include "textui/list_scroll.h"
+#include "textui/text_table.h"
+#include "textui/video_output.h"
+#include "textui/windows.h"
+#include "toolbox/mouse_keys.h"
+
+namespace sonvexa {
+
+// A text-window row that starts with this is centred, and shown without it.
+constexpr uint8_t CentreMark = 0xAB;
+
+class Dialogs {
+ public:
+  Dialogs(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers,
+          MouseKeys& mouse_keys);
+
+  void DrawButton(uint8_t x, uint8_t y, std::string_view label);
+  void MessageBox(uint8_t y, std::string_view title, std::string_view text, KeyCode key,
+                  const FrameChars& frame, bool shadow);
+  // 1 or 2 for a button, 3 for Esc, `AskDefault` for Enter.
+  uint8_t AskBox(uint8_t y, std::string_view title, std::string_view text, std::string_view button1,
+                 std::string_view button2, KeyCode key1, KeyCode key2, const FrameChars& frame, bool shadow);
+  void ShowTextWindow(const TextTable& lines, uint8_t count, KeyCode ok_key);
+  // The entry under the bar; `last_key` is Enter or Esc.
+  std::string ListBox(const TextTable& items, uint8_t x, uint8_t y, uint8_t width, uint8_t height,
+                      uint16_t count, std::string_view title, const FrameChars& frame, bool shadow,
+                      KeyCode& last_key);
+
+  // `AskBox`'s answer to Enter when neither button has Enter as its key.
+  uint8_t AskDefault = 1;
+
+ private:
+  struct List;
+
+  // The hot spot over a button's cells at window-relative (x, y).
+  HotSpot ButtonSpot(uint8_t x, uint8_t y, std::string_view label, KeyCode key);
+  void DrawListPage(const List& list);
+  void ListMouse(KeyCode& last_key);
+
+  VideoOutput& video_;
+  Console& console_;
+  Windows& windows_;
+  KeyHandlers& handlers_;
+  MouseKeys& mouse_keys_;
+};
+
+}  // namespace sonvexa
