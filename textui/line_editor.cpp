@@ -1,7 +1,6 @@
 #include "textui/line_editor.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "toolbox/str_util.h"
 
@@ -42,7 +41,7 @@ std::string LineEditor::EditLine(uint8_t x, uint8_t y, uint8_t max_length, std::
   int k = EditColumn != 0 ? EditColumn : static_cast<int>(initial.size()) + 1;
   int s = 1;
   bool overwrite = OverwriteMode;
-  std::optional<KeyCode> pending;
+  KeyCode pending = 0;  // a key that the last one brings about, taken before the next is read
   KeyCode key = 0;
   const auto draw = [&](int from) {
     video_.WriteStrAttr(x, y, std::string_view(t).substr(from - 1, width), console_.TextAttribute);
@@ -52,9 +51,9 @@ std::string LineEditor::EditLine(uint8_t x, uint8_t y, uint8_t max_length, std::
     draw(s);
     video_.SetCursor(overwrite ? cursor_shape::Block : cursor_shape::Underline);
     console_.GotoXY(x + k - 1, y);
-    if (pending) {
-      key = *pending;
-      pending.reset();
+    if (pending != 0) {
+      key = pending;
+      pending = 0;
     } else {
       key = mouse_keys_.ReadKeyCode();
     }

@@ -15,23 +15,6 @@ class DialogsTest : public test::ScreenFixture {
     windows_.SetButtonColors(0x2F, 0x10);
   }
 
-  // Keeps the screen as it is when the last queued event is about to be taken.
-  void KeepScreenBeforeLastEvent() {
-    const auto buffer_empty = [this] {
-      return machine_.Memory.Word(bios_data::KeyBufferHead) == machine_.Memory.Word(bios_data::KeyBufferTail);
-    };
-    terminal_.Ready = buffer_empty;
-    terminal_.OnPoll = [this, buffer_empty] {
-      if (terminal_.Input.size() == 1 && buffer_empty()) kept_ = Screen();
-    };
-  }
-  std::string KeptText(int x, int y, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += static_cast<char>(kept_[((y - 1) * 80 + x - 1 + i) * 2]);
-    return text;
-  }
-  uint8_t KeptAttr(int x, int y) { return kept_[((y - 1) * 80 + x - 1) * 2 + 1]; }
-
   static TextTable Numbered(int count) {
     TextTable table(static_cast<uint16_t>(count), 30);
     for (int i = 1; i <= count; ++i) table.Put(static_cast<uint16_t>(i), "entry " + std::to_string(i));
@@ -40,8 +23,6 @@ class DialogsTest : public test::ScreenFixture {
   std::string List(const TextTable& items, uint16_t count, uint8_t height, KeyCode& last_key) {
     return dialogs_.ListBox(items, 10, 3, 30, height, count, " List ", SingleFrame, false, last_key);
   }
-
-  std::vector<uint8_t> kept_;
 };
 
 TEST_F(DialogsTest, AMessageBoxStandsCentredWithItsButtonAndWaitsForItsKey) {

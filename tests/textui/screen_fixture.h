@@ -46,6 +46,29 @@ class ScreenFixture : public testing::Test {
     }
   }
 
+  // Keeps the screen as it is when the last queued event is about to be taken.
+  void KeepScreenBeforeLastEvent() {
+    const auto buffer_empty = [this] {
+      return machine_.Memory.Word(bios_data::KeyBufferHead) == machine_.Memory.Word(bios_data::KeyBufferTail);
+    };
+    terminal_.Ready = buffer_empty;
+    terminal_.OnPoll = [this, buffer_empty] {
+      if (terminal_.Input.size() == 1 && buffer_empty()) {
+        kept_ = Screen();
+        kept_cursor_ = video_.CursorColumn() + 1;
+      }
+    };
+  }
+  std::string KeptText(int x, int y, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>(kept_[((y - 1) * 80 + x - 1 + i) * 2]);
+    return text;
+  }
+  uint8_t KeptAttr(int x, int y) { return kept_[((y - 1) * 80 + x - 1) * 2 + 1]; }
+
+  std::vector<uint8_t> kept_;
+  int kept_cursor_ = 0;  // the cursor's column then, from 1
+
   FakeHost host_;
   FakeTerminal& terminal_ = host_.Terminal;
   Machine machine_{host_.Clock};
