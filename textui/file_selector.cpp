@@ -70,7 +70,7 @@ bool FileSelector::IsDirectory(std::string_view name) {
 }
 
 std::string FileSelector::CurrentDir() {
-  const DosResult<std::string> directory = dos_.CurrentDirectory(0);
+  const DosResult<std::string> directory = dos_.CurrentDirectory(dos_.CurrentDrive());
   const std::string drive = std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) + ":";
   return Cut(drive + (directory.Ok() ? directory.Value : "\\"), PathCapacity);
 }
@@ -131,15 +131,14 @@ std::string FileSelector::EntryLine(const Run& run, const std::string& name, boo
   std::string line(1, tagged ? static_cast<char>(TagMark) : ' ');
   line += PadRight(name, 13);
   const bool drive = HasDrive(name), parent = name == "..";
+  const bool directory = parent || IsDirectory(name);
   SearchRecord record;
   const bool found = !drive && dos_.FindFirst(name, attr::Any, record) == DosError::None;
   if ((run.Columns & selector_column::Size) != 0) {
     SearchRecord file;
-    const bool is_file =
-        !drive && !IsDirectory(name) && dos_.FindFirst(name, attr::Archive, file) == DosError::None;
-    line += drive || IsDirectory(name)
-                ? std::string(9, ' ')
-                : PadLeft(is_file ? IntToStr(static_cast<int32_t>(file.Size)) : "0", 9);
+    const bool is_file = !drive && !directory && dos_.FindFirst(name, attr::Archive, file) == DosError::None;
+    line += drive || directory ? std::string(9, ' ')
+                               : PadLeft(is_file ? IntToStr(static_cast<int32_t>(file.Size)) : "0", 9);
   }
   if ((run.Columns & selector_column::Date) != 0) {
     line += drive || parent

@@ -47,8 +47,8 @@ class FileSelectorTest : public test::ScreenFixture {
 };
 
 TEST_F(FileSelectorTest, TheListHoldsDirectoriesMatchingFilesAndTheDrives) {
-  EXPECT_THAT(Listed("MOD S3M"),
-              testing::ElementsAre("..", "OLD", "BIG.MOD", "ODD.OD", "SONG.MOD", "TUNE.S3M", "A:", "D:"));
+  EXPECT_THAT(Listed("MOD S3M"), testing::ElementsAre("..", "OLD", "BIG.MOD", "ODD.OD", "SONG.MOD",
+                                                      "TUNE.S3M", "A:", "C:", "D:"));
   for (const std::string_view every : {"*.*", "*"}) {
     // The selector itself takes "*" as "*.*".
     terminal_.Press(Key::Escape);
@@ -87,15 +87,16 @@ TEST_F(FileSelectorTest, ChangingDirectoryClearsTheTagsAndTheStartDirectoryComes
   terminal_.Press(Key::Enter);  // back up through ".."
   terminal_.PressFunction(10);
   EXPECT_TRUE(Select("MOD").empty());
-  EXPECT_EQ(dos_.CurrentDirectory(0).Value, "\\MUSIC");
+  EXPECT_EQ(dos_.CurrentDirectory(3).Value, "\\MUSIC");
 
   terminal_.Press(Key::Down);
   terminal_.Press(Key::Enter);
+  terminal_.Press(Key::Down);
   terminal_.Type(" ");
   terminal_.PressFunction(10);
   selector_.KeepSelectorDir = true;
   EXPECT_THAT(Select("MOD"), testing::ElementsAre("D:\\MUSIC\\OLD\\KEEP.MOD"));
-  EXPECT_EQ(dos_.CurrentDirectory(0).Value, "\\MUSIC\\OLD");
+  EXPECT_EQ(dos_.CurrentDirectory(3).Value, "\\MUSIC\\OLD");
 }
 
 TEST_F(FileSelectorTest, TheColumnsShowSizeDateAndTime) {
@@ -110,7 +111,7 @@ TEST_F(FileSelectorTest, TheColumnsShowSizeDateAndTime) {
   EXPECT_EQ(row.substr(36, 3), "   ");
   EXPECT_EQ(row[39 + 2], ':');
   EXPECT_EQ(KeptText(6, 4, 24), " ..                     ") << "no size for a directory";
-  EXPECT_EQ(KeptText(40 + 18 + 5, 4, 10), "  Select  ");
+  EXPECT_EQ(KeptText(6 + 34 + 18 - 1, 4, 10), "  Select  ");
 }
 
 TEST_F(FileSelectorTest, TheCountShowsOnTallerLists) {
@@ -122,7 +123,7 @@ TEST_F(FileSelectorTest, TheCountShowsOnTallerLists) {
   selector_.SelectorRows = 12;
   terminal_.Press(Key::Escape);
   Select("MOD");
-  EXPECT_EQ(KeptText(5 + 18, 13, 11), "037 file(s)");
+  EXPECT_EQ(KeptText(6 + 17, 13, 11), "039 file(s)") << "\"..\", OLD, 34 files, 3 drives";
 }
 
 TEST_F(FileSelectorTest, AHugeDirectoryKeepsItsParentAndTheDrives) {
@@ -130,7 +131,7 @@ TEST_F(FileSelectorTest, AHugeDirectoryKeepsItsParentAndTheDrives) {
   const std::vector<std::string> listed = Listed("MOD");
   ASSERT_EQ(listed.size(), DirListRows);
   EXPECT_EQ(listed.front(), "..");
-  EXPECT_EQ(listed[listed.size() - 2], "A:");
+  EXPECT_EQ(listed[listed.size() - 3], "A:");
   EXPECT_EQ(listed.back(), "D:");
 }
 
