@@ -83,4 +83,21 @@ class Console {
   std::optional<uint8_t> pending_scan_;
 };
 
+// The PC's screen, keyboard and mouse on the host's terminal, with the run time's console on them: what a
+// program's entry builds once, in this order.
+struct ConsoleDevices {
+  ConsoleDevices(Machine& machine, HostTerminal& terminal)
+      : Video(machine),
+        Screen(machine, Video, terminal),
+        Mouse(machine, terminal.HasMouse()),
+        Keyboard(machine, terminal, Mouse),
+        Text(machine, Video, Screen, Keyboard, terminal) {}
+
+  VideoBios Video;
+  ScreenOutput Screen;
+  MouseDriver Mouse;
+  KeyboardBios Keyboard;
+  Console Text;
+};
+
 }  // namespace sonvexa

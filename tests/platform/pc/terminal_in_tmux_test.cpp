@@ -1,0 +1,186 @@
+// The probe program in a real terminal, tmux, with its keys, glyphs, signals and job control.
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace sonvexa {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    while (const size_t count = fread(buffer.data(), 1, buffer.size(), pipe))
+      output.append(buffer.data(), count);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// A tmux server of its own, with one window that runs a shell.
+class Tmux {
+ public:
+  Tmux(int columns, int rows, const std::string& environment)
+      : socket_("sxtest" + std::to_string(getpid()) + "_" + std::to_string(++count_)) {
+    Run("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+        " 'env " + environment + " PS1=ready\\$\\  bash --norc --noprofile'");
+    WaitFor("ready$");
+  }
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  std::string Run(const std::string& arguments) const {
+    return Output("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  }
+  void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
+  void Type(const std::string& text) const { Run("send-keys -t t -l '" + text + "'"); }
+  std::string Screen() const { return Run("capture-pane -t t -p"); }
+  std::string Line(int row) const {
+    const std::string screen = Screen();
+    size_t start = 0;
+    for (int i = 1; i < row && start != std::string::npos; ++i) start = screen.find('\n', start) + 1;
+    return screen.substr(start, screen.find('\n', start) - start);
+  }
+  // Waits up to two seconds for a text to appear on the screen.
+  bool WaitFor(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  std::string ProbePid() const {
+    return Output("pgrep -f -n '^" + std::string(SCREEN_PROBE) + "' | tr -d '\\n'");
+  }
+
+ private:
+  static inline int count_ = 0;
+  std::string socket_;
+};
+
+struct KeyCase {
+  const char* Keys;
+  const char* Word;
+};
+
+class TerminalInTmuxTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalInTmuxTest, EveryKeyArrivesAsItsBiosWordAndTheGlyphsShow) {
+  const Tmux tmux(80, 25, std::string("-u LANG -u LC_ALL TERM=") + GetParam());
+  tmux.Type(std::string(SCREEN_PROBE));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("last row"));
+  EXPECT_THAT(tmux.Line(2),
+              testing::HasSubstr("☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼ ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼"));
+  EXPECT_THAT(tmux.Line(7), testing::HasSubstr("░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐"));
+  EXPECT_THAT(tmux.Line(9),
+              testing::HasSubstr("α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩ ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■"));
+  const KeyCase keys[] = {
+      {"F1", "3B00"},     {"F10", "4400"},    {"M-x", "2D00"},   {"M-s", "1F00"},    {"M-1", "7800"},
+      {"M-5", "7C00"},    {"M-F1", "6800"},   {"M-F10", "7100"}, {"C-Left", "7300"}, {"C-Right", "7400"},
+      {"C-Home", "7700"}, {"C-End", "7500"},  {"C-y", "1519"},   {"C-c", "2E03"},    {"Escape", "011B"},
+      {"Home", "4700"},   {"End", "4F00"},    {"PPage", "4900"}, {"NPage", "5100"},  {"BTab", "0F00"},
+      {"Enter", "1C0D"},  {"BSpace", "0E08"}, {"DC", "5300"},    {"IC", "5200"},     {"Up", "4800"},
+  };
+  for (const KeyCase& key : keys) {
+    tmux.Keys(key.Keys);
+    EXPECT_TRUE(tmux.WaitFor(std::string("key ") + key.Word)) << key.Keys << " gave: " << tmux.Line(21);
+    tmux.Keys("a");
+    tmux.WaitFor("key 1E61");
+  }
+  tmux.Keys("F12");
+  tmux.Keys("a");
+  EXPECT_TRUE(tmux.WaitFor("numlock 1"));
+  tmux.Keys("q");
+  EXPECT_TRUE(tmux.WaitFor("ready$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalInTmuxTest,
+                         testing::Values("xterm-256color", "tmux-256color", "linux"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST(TerminalInTmux, PlainLinesStayAndTheTerminalComesBackAsItWas) {
+  const Tmux tmux(80, 25, "TERM=xterm-256color");
+  tmux.Type("stty -a > before.$$; " + std::string(SCREEN_PROBE) +
+            " plain; stty -a | diff -q before.$$ - && echo SAME; rm before.$$");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("plain line"));
+  EXPECT_THAT(tmux.Screen(), testing::HasSubstr("plain line ☺←[31m")) << "control codes show as glyphs";
+  tmux.Keys("x");
+  EXPECT_TRUE(tmux.WaitFor("key 2D78"));
+  tmux.Keys("q");
+  EXPECT_TRUE(tmux.WaitFor("SAME"));
+  EXPECT_THAT(tmux.Screen(), testing::HasSubstr("plain line"));
+}
+
+TEST(TerminalInTmux, TerminationAndHangUpEndTheProgramAndRestoreTheTerminal) {
+  for (const std::string signal : {"TERM", "HUP"}) {
+    const Tmux tmux(80, 25, "TERM=xterm-256color");
+    tmux.Type("stty -a > before.$$; " + std::string(SCREEN_PROBE) +
+              "; echo code $?; stty -a | diff -q before.$$ - && echo SAME; rm before.$$");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("last row"));
+    const std::string pid = tmux.ProbePid();
+    ASSERT_FALSE(pid.empty());
+    Output("kill -" + signal + " " + pid);
+    EXPECT_TRUE(tmux.WaitFor("SAME")) << signal << ": " << tmux.Screen();
+    EXPECT_THAT(tmux.Screen(), testing::HasSubstr(signal == "TERM" ? "code 143" : "code 129"));
+    EXPECT_TRUE(tmux.ProbePid().empty()) << "no stray process";
+  }
+}
+
+TEST(TerminalInTmux, CtrlZStopsAndFgBringsTheScreenBack) {
+  const Tmux tmux(80, 25, "TERM=tmux-256color");
+  tmux.Type(std::string(SCREEN_PROBE));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("last row"));
+  tmux.Keys("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped"));
+  EXPECT_THAT(tmux.Screen(), testing::Not(testing::HasSubstr("last row")));
+  tmux.Type("fg");
+  tmux.Keys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("last row"));
+  tmux.Keys("F3");
+  EXPECT_TRUE(tmux.WaitFor("key 3D00"));
+  tmux.Keys("q");
+  EXPECT_TRUE(tmux.WaitFor("ready$"));
+}
+
+TEST(TerminalInTmux, ASmallTerminalIsClippedAndAResizeRedraws) {
+  const Tmux tmux(80, 24, "TERM=xterm-256color");
+  tmux.Type(std::string(SCREEN_PROBE));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Ab"));
+  EXPECT_THAT(tmux.Screen(), testing::Not(testing::HasSubstr("last row")));
+  tmux.Run("resize-window -t t -y 25");
+  EXPECT_TRUE(tmux.WaitFor("last row"));
+  tmux.Keys("q");
+  EXPECT_TRUE(tmux.WaitFor("ready$"));
+}
+
+TEST(TerminalInTmux, ClicksReachTheMouseDriver) {
+  const Tmux tmux(80, 25, "TERM=xterm-256color");
+  tmux.Type(std::string(SCREEN_PROBE));
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("last row"));
+  tmux.Type("\x1B[<0;11;5M\x1B[<0;11;5m");
+  tmux.Keys("a");
+  EXPECT_TRUE(tmux.WaitFor("mouse 0050,0020 left 0001")) << tmux.Line(21);
+  tmux.Keys("q");
+}
+
+}  // namespace
+}  // namespace sonvexa
