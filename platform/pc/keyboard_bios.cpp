@@ -60,7 +60,11 @@ void KeyboardBios::Pump() {
   while (!waiting_.empty() && Store(waiting_.front())) waiting_.pop_front();
   while (const std::optional<TerminalEvent> event = terminal_.Poll()) {
     if (const auto* mouse = std::get_if<TerminalMouse>(&*event)) {
+      const bool pressed = (mouse->Buttons & ~mouse_.Buttons()) != 0;
       mouse_.Update(*mouse);
+      // A terminal reports a click's press and release together; the button stays down until the next
+      // slice, so that programs which look at the held button see the click.
+      if (pressed) break;
       continue;
     }
     const auto& key = std::get<TerminalKey>(*event);

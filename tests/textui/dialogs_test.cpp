@@ -1,6 +1,7 @@
 #include "textui/dialogs.h"
 
 #include "screen_fixture.h"
+#include "tests/support/tmux.h"
 
 namespace sonvexa {
 namespace {
@@ -174,6 +175,19 @@ TEST_F(DialogsTest, HotKeysRunInsideTheListAndItRedraws) {
   terminal_.Press(Key::Enter);
   EXPECT_EQ(List(items, 3, 12, last_key), "entry 2");
   EXPECT_EQ(runs, 1);
+}
+
+using namespace std::chrono_literals;
+
+TEST(DialogsInTmux, AClickOnTheButtonClosesTheMessageBox) {
+  const test::Tmux tmux(80, 25, "TERM=xterm-256color");
+  tmux.Type(std::string(TEXTUI_DEMO) + " message");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Fatal Error"));
+  tmux.Type("\x1B[<0;30;15M\x1B[<0;30;15m");  // beside the button: a miss, which beeps for 100 ms
+  std::this_thread::sleep_for(300ms);
+  tmux.Type("\x1B[<0;53;15M\x1B[<0;53;15m");  // on " [OK] ", columns 52 to 59 of row 15
+  EXPECT_TRUE(tmux.WaitFor("message closed"));
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ TEST_F(MouseKeysTest, ShowAndHideCallTheDriverOnceEach) {
 TEST_F(MouseKeysTest, ReleasesAreCountedPerButton) {
   terminal_.Click(3, 4, mouse_button::Right);
   machine_.Idle();
+  machine_.Idle();
   EXPECT_FALSE(keys_.MouseReleased(KeyLeft));
   EXPECT_TRUE(keys_.MouseReleased(KeyRight));
   EXPECT_FALSE(keys_.MouseReleased(KeyRight));

@@ -181,7 +181,7 @@ TEST_F(ScreenAndKeysTest, RomFontsGiveTheTallScreens) {
   EXPECT_EQ(terminal_.Picture.Rows, 43);
 }
 
-TEST_F(ScreenAndKeysTest, TheMouseDriverCountsReleasesAtThePointer) {
+TEST_F(ScreenAndKeysTest, AClickIsHeldForASliceAndItsReleaseCountsOnce) {
   terminal_.Click(10, 4);
   machine_.Idle();
   RegisterSet regs;
@@ -189,6 +189,10 @@ TEST_F(ScreenAndKeysTest, TheMouseDriverCountsReleasesAtThePointer) {
   machine_.Interrupt(MouseVector, regs);
   EXPECT_EQ(regs.CX, 80);
   EXPECT_EQ(regs.DX, 32);
+  EXPECT_EQ(regs.BX, 1) << "the press and the release came together; the button is down for this slice";
+  machine_.Idle();
+  regs.AX = mouse_function::Position;
+  machine_.Interrupt(MouseVector, regs);
   EXPECT_EQ(regs.BX, 0);
   regs.AX = mouse_function::Releases;
   regs.BX = 0;

@@ -1,71 +1,15 @@
 // The probe program in a real terminal, tmux, with its keys, glyphs, signals and job control.
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
+
+#include "tests/support/tmux.h"
 
 namespace sonvexa {
 namespace {
 
-using namespace std::chrono_literals;
-
-std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (const size_t count = fread(buffer.data(), 1, buffer.size(), pipe))
-      output.append(buffer.data(), count);
-    pclose(pipe);
-  }
-  return output;
-}
-
-// A tmux server of its own, with one window that runs a shell.
-class Tmux {
- public:
-  Tmux(int columns, int rows, const std::string& environment)
-      : socket_("sxtest" + std::to_string(getpid()) + "_" + std::to_string(++count_)) {
-    Run("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-        " 'env " + environment + " PS1=ready\\$\\  bash --norc --noprofile'");
-    WaitFor("ready$");
-  }
-  ~Tmux() { Run("kill-server"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  std::string Run(const std::string& arguments) const {
-    return Output("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
-  }
-  void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
-  void Type(const std::string& text) const { Run("send-keys -t t -l '" + text + "'"); }
-  std::string Screen() const { return Run("capture-pane -t t -p"); }
-  std::string Line(int row) const {
-    const std::string screen = Screen();
-    size_t start = 0;
-    for (int i = 1; i < row && start != std::string::npos; ++i) start = screen.find('\n', start) + 1;
-    return screen.substr(start, screen.find('\n', start) - start);
-  }
-  // Waits up to two seconds for a text to appear on the screen.
-  bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  std::string ProbePid() const {
-    return Output("pgrep -f -n '^" + std::string(SCREEN_PROBE) + "' | tr -d '\\n'");
-  }
-
- private:
-  static inline int count_ = 0;
-  std::string socket_;
-};
+using test::Output;
+using test::Tmux;
 
 struct KeyCase {
   const char* Keys;
@@ -115,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalInTmuxTest,
 TEST(TerminalInTmux, PlainLinesStayAndTheTerminalComesBackAsItWas) {
   const Tmux tmux(80, 25, "TERM=xterm-256color");
   tmux.Type("stty -a > before.$$; " + std::string(SCREEN_PROBE) +
-            " plain; stty -a | diff -q before.$$ - && echo SAME; rm before.$$");
+            " plain; stty -a | diff -q before.$$ - && echo SA\"\"ME; rm before.$$");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("plain line"));
   EXPECT_THAT(tmux.Screen(), testing::HasSubstr("plain line ☺←[31m")) << "control codes show as glyphs";
@@ -130,15 +74,15 @@ TEST(TerminalInTmux, TerminationAndHangUpEndTheProgramAndRestoreTheTerminal) {
   for (const std::string signal : {"TERM", "HUP"}) {
     const Tmux tmux(80, 25, "TERM=xterm-256color");
     tmux.Type("stty -a > before.$$; " + std::string(SCREEN_PROBE) +
-              "; echo code $?; stty -a | diff -q before.$$ - && echo SAME; rm before.$$");
+              "; echo code $?; stty -a | diff -q before.$$ - && echo SA\"\"ME; rm before.$$");
     tmux.Keys("Enter");
     ASSERT_TRUE(tmux.WaitFor("last row"));
-    const std::string pid = tmux.ProbePid();
+    const std::string pid = Tmux::PidOf(SCREEN_PROBE);
     ASSERT_FALSE(pid.empty());
     Output("kill -" + signal + " " + pid);
     EXPECT_TRUE(tmux.WaitFor("SAME")) << signal << ": " << tmux.Screen();
     EXPECT_THAT(tmux.Screen(), testing::HasSubstr(signal == "TERM" ? "code 143" : "code 129"));
-    EXPECT_TRUE(tmux.ProbePid().empty()) << "no stray process";
+    EXPECT_TRUE(Tmux::PidOf(SCREEN_PROBE).empty()) << "no stray process";
   }
 }
 
