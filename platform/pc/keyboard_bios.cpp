@@ -18,7 +18,7 @@ KeyboardBios::KeyboardBios(Machine& machine, HostTerminal& terminal, MouseDriver
       terminal_(terminal),
       mouse_(mouse),
       hook_(machine, KeyboardVector, [this](RegisterSet& regs) { Call(regs); }),
-      pump_(machine, [this] { Pump(); }) {
+      pump_(machine, [this] { Pump(true); }) {
   RealMemory& memory = machine_.Memory;
   if (memory.Word(bios_data::KeyBufferStart) == 0) {
     memory.SetWord(bios_data::KeyBufferStart, bios_data::KeyBufferFirst);
@@ -54,18 +54,27 @@ bool KeyboardBios::Store(uint16_t word) {
   return true;
 }
 
-void KeyboardBios::Pump() {
+void KeyboardBios::Pump(bool slice) {
   if (const int signal = terminal_.EndSignal(); signal != 0)
     Halt(static_cast<uint8_t>(SignalExitBase + signal));
   while (!waiting_.empty() && Store(waiting_.front())) waiting_.pop_front();
+  // A terminal reports a click's press and release together. Each change of the buttons gets a slice of
+  // its own, so that a program that looks at the held button sees the click, and one that looks at the
+  // pointer after a release finds it where the release was. Keys after a change wait behind it.
+  if (held_mouse_) {
+    if (!slice) return;
+    mouse_.Update(*held_mouse_);
+    held_mouse_.reset();
+    slice = false;
+  }
   while (const std::optional<TerminalEvent> event = terminal_.Poll()) {
     if (const auto* mouse = std::get_if<TerminalMouse>(&*event)) {
-      const bool pressed = (mouse->Buttons & ~mouse_.Buttons()) != 0;
-      mouse_.Update(*mouse);
-      // A terminal reports a click's press and release together; the button stays down until the next
-      // slice, so that programs which look at the held button see the click.
-      if (pressed) break;
-      continue;
+      if (mouse->Buttons == mouse_.Buttons()) {
+        mouse_.Update(*mouse);
+        continue;
+      }
+      held_mouse_ = *mouse;
+      return Pump(slice);
     }
     const auto& key = std::get<TerminalKey>(*event);
     if (key.Name == Key::Function && key.Function == 12 && key.Modifiers == 0) {

@@ -30,8 +30,8 @@ class KeyboardBios {
   uint8_t ShiftFlags() const { return machine_.Memory.Byte(bios_data::ShiftFlags); }
   bool NumLock() const { return Bit(ShiftFlags(), bios_data::NumLockBit); }
 
-  // Takes what the terminal has into the buffer now.
-  void Pump();
+  // Takes what the terminal has into the buffer now. A change of the mouse buttons waits for a slice.
+  void Pump(bool slice = false);
 
  private:
   bool Empty() const;
@@ -43,7 +43,8 @@ class KeyboardBios {
   Machine& machine_;
   HostTerminal& terminal_;
   MouseDriver& mouse_;
-  std::deque<uint16_t> waiting_;  // keys that did not fit into the buffer yet
+  std::deque<uint16_t> waiting_;             // keys that did not fit into the buffer yet
+  std::optional<TerminalMouse> held_mouse_;  // a change of the buttons for the next slice
   InterruptHook hook_;
   SliceHook pump_;
 };

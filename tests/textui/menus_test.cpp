@@ -102,5 +102,47 @@ TEST_F(MenusTest, AHotKeyRunsInsideTheMenuOnceAndLeavesTheColoursAsTheyWere) {
   EXPECT_EQ(console_.TextAttribute, 0x17);
 }
 
+class MenusWithMouseTest : public test::ScreenFixture {
+ protected:
+  MenusWithMouseTest() : ScreenFixture(true) {
+    windows_.SetWindowColors(0x1E, 0x1F, 0x17, 0x08);
+    windows_.SetMenuColors(0x70, 0x1C, 0x18);
+    // A kind 1 window has the left and right marks on its lower row: frame (10, 3) to (43, 8).
+    windows_.OpenKindWindow(10, 3, 30, 4, " File ", SingleFrame, 1, 1, false);
+  }
+  uint8_t Run() {
+    TextTable items(4, 30);
+    for (uint8_t i = 1; i <= 4; ++i) SetMenuItem(items, i, "Item " + std::to_string(i), false);
+    selected_ = 1;
+    return menus_.RunMenu(items, 0, selected_);
+  }
+  uint8_t selected_ = 1;
+};
+
+TEST_F(MenusWithMouseTest, ClicksChooseRowsOrLeaveByTheMarks) {
+  struct ClickCase {
+    int Column, Row;  // from 1
+    uint8_t Button;
+    uint8_t Result;
+  };
+  const ClickCase cases[] = {
+      {20, 5, mouse_button::Left, 2},         {11, 8, mouse_button::Left, MenuLeft},
+      {42, 8, mouse_button::Left, MenuRight}, {60, 20, mouse_button::Left, 0},
+      {20, 6, mouse_button::Right, 0},
+  };
+  for (const ClickCase& c : cases) {
+    terminal_.Click(c.Column - 1, c.Row - 1, c.Button);
+    EXPECT_EQ(Run(), c.Result) << c.Column << "," << c.Row;
+  }
+}
+
+TEST_F(MenusWithMouseTest, TheArrowMarksMoveTheBar) {
+  ASSERT_EQ(Text(43, 4, 1), "\x1E");
+  terminal_.Click(42, 3);  // the up mark at (43, 4) wraps to the last item
+  terminal_.Click(10, 7);  // the left mark keeps the bar's item
+  EXPECT_EQ(Run(), MenuLeft);
+  EXPECT_EQ(selected_, 4);
+}
+
 }  // namespace
 }  // namespace sonvexa

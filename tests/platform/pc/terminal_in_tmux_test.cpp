@@ -126,5 +126,14 @@ TEST(TerminalInTmux, ClicksReachTheMouseDriver) {
   tmux.Keys("q");
 }
 
+TEST(WithoutATerminal, KeysComeFromStandardInputAndAReadAfterItsEndEndsTheProgram) {
+  const std::string probe = std::string(SCREEN_PROBE) + " plain";
+  EXPECT_EQ(Output("printf 'x\\033[Aq' | " + probe + "; echo code $?"),
+            "plain line ☺←[31m\nkey 2D78 mouse 0140,0064 left 0000 numlock 0\n"
+            "key 4800 mouse 0140,0064 left 0000 numlock 0\ncode 0\n");
+  EXPECT_EQ(Output(probe + " < /dev/null; echo code $?"), "plain line ☺←[31m\ncode 255\n");
+  EXPECT_EQ(Output(std::string(SCREEN_PROBE) + " < /dev/null | wc -c"), "0\n") << "nothing is drawn";
+}
+
 }  // namespace
 }  // namespace sonvexa
