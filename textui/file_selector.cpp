@@ -98,9 +98,12 @@ void FileSelector::FillDirList(std::string_view extensions, TextTable& names, ui
   const bool every_file = wanted.find("*.*") != std::string::npos;
 
   // The drives come last but always find room: a long directory gives up its last names for them.
+  constexpr int DriveLetters = 26;
   std::vector<std::string> drives;
-  for (int drive = 0; drive < FloppyCount(); ++drive)
+  drives.reserve(DriveLetters);
+  for (int drive = 0; drive < FloppyCount(); ++drive) {
     drives.push_back(std::string(1, static_cast<char>('A' + drive)) + ":");
+  }
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
     SearchRecord label;
     if (dos_.FindFirst(std::string(1, letter) + ":\\*.*", attr::VolumeLabel, label) !=
