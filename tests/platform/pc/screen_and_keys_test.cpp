@@ -6,6 +6,7 @@
 #include "platform/pc/mouse_driver.h"
 #include "platform/pc/program_end.h"
 #include "platform/pc/screen_output.h"
+#include "platform/pc/screen_state.h"
 #include "platform/pc/video_bios.h"
 #include "tests/support/fake_host.h"
 
@@ -202,6 +203,26 @@ TEST_F(ScreenAndKeysTest, AClickIsHeldForASliceAndItsReleaseCountsOnce) {
   regs.BX = 0;
   machine_.Interrupt(MouseVector, regs);
   EXPECT_EQ(regs.BX, 0) << "a release counts once";
+}
+
+TEST_F(ScreenAndKeysTest, AChildTakesTheScreenOverWithItsHeightCursorAndNumLock) {
+  video_.LoadRomFont(rom_font::Font8x8);
+  video_.SetBlink(false);
+  video_.SetCursorPosition(7, 42);
+  machine_.Memory.SetText({0xB800, 49 * 160}, "B\x4F");
+  terminal_.PressFunction(12);
+  machine_.Idle();
+  const ScreenState state = ScreenState::Capture(machine_.Memory);
+
+  test::FakeHost child_host;
+  Machine child(child_host.Clock);
+  VideoBios child_video(child);
+  state.Restore(child.Memory);
+  EXPECT_EQ(child_video.Rows(), 50);
+  EXPECT_FALSE(child_video.Blink());
+  EXPECT_EQ(child_video.CursorRow(), 42);
+  EXPECT_EQ(child.Memory.Byte({0xB800, 49 * 160 + 1}), 0x4F);
+  EXPECT_TRUE(Bit(child.Memory.Byte(bios_data::ShiftFlags), bios_data::NumLockBit));
 }
 
 TEST(MouseDriverTest, WithoutAMouseTheVectorStaysNil) {
