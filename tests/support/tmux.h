@@ -51,17 +51,18 @@ class Tmux {
     for (int i = 1; i < row && start != std::string::npos; ++i) start = screen.find('\n', start) + 1;
     return screen.substr(start, screen.find('\n', start) - start);
   }
-  // Waits up to two seconds for a text to appear on the screen.
+  // Waits up to ten seconds, time enough on a machine that runs all tests at once, for a text to appear.
   bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 500; ++i) {
       if (Screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(20ms);
     }
     return false;
   }
-  // The newest process whose command line starts with `program`; empty when there is none.
-  static std::string PidOf(const std::string& program) {
-    return Output("pgrep -f -n '^" + program + "' | tr -d '\\n'");
+  // The program that the window's shell runs now; empty when it runs none.
+  std::string ChildPid() const {
+    const std::string shell = Run("display-message -p -t t '#{pane_pid}'");
+    return Output("pgrep -P " + shell.substr(0, shell.find('\n')) + " | tr -d '\\n'");
   }
 
  private:

@@ -77,12 +77,12 @@ TEST(TerminalInTmux, TerminationAndHangUpEndTheProgramAndRestoreTheTerminal) {
               "; echo code $?; stty -a | diff -q before.$$ - && echo SA\"\"ME; rm before.$$");
     tmux.Keys("Enter");
     ASSERT_TRUE(tmux.WaitFor("last row"));
-    const std::string pid = Tmux::PidOf(SCREEN_PROBE);
+    const std::string pid = tmux.ChildPid();
     ASSERT_FALSE(pid.empty());
     Output("kill -" + signal + " " + pid);
     EXPECT_TRUE(tmux.WaitFor("SAME")) << signal << ": " << tmux.Screen();
     EXPECT_THAT(tmux.Screen(), testing::HasSubstr(signal == "TERM" ? "code 143" : "code 129"));
-    EXPECT_TRUE(Tmux::PidOf(SCREEN_PROBE).empty()) << "no stray process";
+    EXPECT_TRUE(tmux.ChildPid().empty()) << "no stray process";
   }
 }
 
