@@ -92,6 +92,14 @@ TEST_F(SampleDevicesTest, TheCovoxTakesTheLeftAndTheSoundBlasterTheRight) {
   }
 }
 
+TEST_F(SampleDevicesTest, WithoutASoundBlasterTheCovoxHalfStillPlays) {
+  EXPECT_FALSE(Device(12).Detect());
+  Play(12, 0x2000, -0x2000);
+  // The DSP's waits run out on every sample, which slows the interrupts down but lets the program go on.
+  EXPECT_GT(Written(0x378).size(), 200U);
+  EXPECT_THAT(Written(0x378), Each(0xC0));
+}
+
 TEST_F(SampleDevicesTest, SpeakerPulsesShortenAsTheSampleRises) {
   auto& speaker = dynamic_cast<PcSpeakerDevice&>(Device(1));
   output_.Timer.SetTimerRate(15'000);
