@@ -53,9 +53,24 @@ void OutputTimer::UnhookTimer() {
 
 void OutputTimer::SetTickHandler(TickHandler handler, uint8_t per_second) {
   const InterruptsOff off(pc_);
-  tick_handler_ = std::move(handler);
+  if (tick_depth_ > 0) {
+    next_tick_handler_ = std::move(handler);
+  } else {
+    tick_handler_ = std::move(handler);
+  }
   TicksPerSecond = per_second;
   RecomputeTickDivider();
+}
+
+void OutputTimer::CallTickHandler() {
+  ++tick_depth_;
+  tick_handler_();
+  --tick_depth_;
+  if (tick_depth_ == 0 && next_tick_handler_) {
+    const InterruptsOff off(pc_);
+    tick_handler_ = std::move(*next_tick_handler_);
+    next_tick_handler_.reset();
+  }
 }
 
 void OutputTimer::RecomputeTickDivider() {

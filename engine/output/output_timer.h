@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/output/mix_buffer.h"
 #include "platform/pc/far_ptr.h"
@@ -44,7 +45,7 @@ class OutputTimer {
   // Adds one tick's clocks to the BIOS clock: chains to the BIOS handler on a carry, otherwise ends the
   // interrupt itself.
   void AdvanceBiosClock();
-  void CallTickHandler() { tick_handler_(); }
+  void CallTickHandler();
 
   bool TimerHooked() const { return timer_hooked_; }
   FarPtr SavedTimerVector() const { return saved_timer_vector_; }
@@ -66,6 +67,10 @@ class OutputTimer {
   bool timer_hooked_ = false;
   FarPtr saved_timer_vector_;
   TickHandler tick_handler_ = NoTickHandler;
+  // A handler set from inside the tick (the sequencer changes its rate there) takes over once the tick
+  // has returned, so that the running one is not destroyed under itself.
+  int tick_depth_ = 0;
+  std::optional<TickHandler> next_tick_handler_;
 };
 
 }  // namespace sonvexa

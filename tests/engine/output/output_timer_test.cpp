@@ -35,6 +35,23 @@ TEST(OutputTimerFitTest, SetsTheDivisorOfTheFittedRate) {
   EXPECT_EQ(timer.TickInterval, 99);
 }
 
+TEST(OutputTimerTickTest, AHandlerSetFromInsideTheTickTakesOverAfterIt) {
+  test::FakeClock clock;
+  Machine pc(clock);
+  OutputTimer timer(pc);
+  std::vector<int> calls;
+  const auto second = [&] { calls.push_back(2); };
+  timer.SetTickHandler(
+      [&, alive = std::make_shared<int>(1)] {
+        timer.SetTickHandler(second, 150);
+        calls.push_back(*alive);  // the running handler is still whole
+      },
+      150);
+  timer.CallTickHandler();
+  timer.CallTickHandler();
+  EXPECT_THAT(calls, testing::ElementsAre(1, 2));
+}
+
 class SampleTimingTest : public test::OutputTest {
  protected:
   void SetUp() override {
