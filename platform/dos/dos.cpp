@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 
 #include "platform/dos/short_name.h"
@@ -394,6 +395,8 @@ DosResult<size_t> Dos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
     return done;
   }
   if (!file->MayWrite()) return DosError::AccessDenied;
+  // What the program's own stdio holds goes out first, so that lines keep their order.
+  if (!file->Owned) std::fflush(nullptr);
   if (bytes.empty() && file->Owned) {
     int64_t position = 0;
     if (const int error = host::Seek(file->Fd, 0, host::SeekFrom::Current, position); error != 0) {

@@ -95,10 +95,6 @@ LocalTime Now() {
 
 LocaleConventions Locale() {
   LocaleConventions locale;
-  const std::unique_ptr<std::remove_pointer_t<locale_t>, void (*)(locale_t)> host(
-      newlocale(LC_ALL_MASK, "", nullptr), freelocale);
-  if (!host) return locale;
-  const auto info = [&](nl_item item) { return std::string(nl_langinfo_l(item, host.get())); };
   // The country follows the language of messages, since it also chooses the language of error texts.
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* name = getenv(variable);
@@ -106,6 +102,11 @@ LocaleConventions Locale() {
     locale.Territory = TerritoryOf(name);
     break;
   }
+  // A locale that is not installed leaves the conventions of C.
+  const std::unique_ptr<std::remove_pointer_t<locale_t>, void (*)(locale_t)> host(
+      newlocale(LC_ALL_MASK, "", nullptr), freelocale);
+  if (!host) return locale;
+  const auto info = [&](nl_item item) { return std::string(nl_langinfo_l(item, host.get())); };
   if (const std::string decimal = info(RADIXCHAR); !decimal.empty()) locale.DecimalSeparator = decimal;
   locale.ThousandsSeparator = info(THOUSEP);
   if (const std::string currency = info(CRNCYSTR); !currency.empty()) {
