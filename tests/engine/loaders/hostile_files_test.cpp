@@ -130,6 +130,18 @@ const HostileCase Cases[] = {
        return file;
      },
      LoadError::Loaded},
+    // What the fuzzer found slowest: a small file whose samples claim megabytes each. Each is taken and
+    // zeroed until the memory runs out.
+    {"669 whose samples claim more than the memory",
+     [] {
+       Fixture669 fixture;
+       fixture.Samples = std::vector<FixtureSample>(255, FixtureSample{.Length = 4});
+       std::vector<uint8_t> file = Make669(fixture);
+       for (size_t n = 0; n < 255; ++n) file[497 + 25 * n + 15] = 0x40;  // 4 MB each
+       return file;
+     },
+     LoadError::OutOfMemory,
+     [](const LoadedModule& m) { EXPECT_EQ(m.Header(1)->Data.size(), (4U << 20) + 4); }},
     {"669 with 255 patterns in a short file",
      [] {
        std::vector<uint8_t> file = Make669({});
