@@ -4,6 +4,7 @@
 
 #include "platform/host/host_clock.h"
 #include "platform/host/host_terminal.h"
+#include "platform/host/host_window.h"
 #include "platform/host/sound_out.h"
 
 namespace sonvexa {
@@ -12,6 +13,7 @@ struct Host {
   HostClock& Clock;
   SoundOut& Sound;
   HostTerminal& Terminal;
+  HostWindow& Window;
 };
 
 }  // namespace sonvexa

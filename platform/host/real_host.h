@@ -9,6 +9,7 @@
 
 #include "platform/host/audio_clock.h"
 #include "platform/host/host.h"
+#include "platform/host/sdl_window.h"
 #include "platform/host/sound_out.h"
 #include "platform/host/system_terminal.h"
 #include "platform/host/wall_clock.h"
@@ -23,7 +24,10 @@ class RealHost {
 
   // Once the audio device plays, it paces the machine; a fast clock never waits for it.
   Host Interfaces() {
-    return {.Clock = fast_ ? static_cast<HostClock&>(Clock) : Pacing, .Sound = *Sound, .Terminal = Terminal};
+    return {.Clock = fast_ ? static_cast<HostClock&>(Clock) : Pacing,
+            .Sound = *Sound,
+            .Terminal = Terminal,
+            .Window = Window};
   }
 
   // First in, last out: the terminal is put back after everything else has ended.
@@ -31,6 +35,7 @@ class RealHost {
   WallClock Clock{fast_};
   std::unique_ptr<SoundOut> Sound = OpenSound();
   AudioClock Pacing{Clock, *Sound};
+  SdlWindow Window;
 
  private:
   static bool FastClockWanted() {

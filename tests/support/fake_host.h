@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "tests/support/fake_window.h"
 
 namespace sonvexa::test {
 
@@ -88,11 +89,12 @@ class FakeTerminal final : public HostTerminal {
 };
 
 struct FakeHost {
-  Host Interfaces() { return {.Clock = Clock, .Sound = Sound, .Terminal = Terminal}; }
+  Host Interfaces() { return {.Clock = Clock, .Sound = Sound, .Terminal = Terminal, .Window = Window}; }
 
   FakeClock Clock;
   FakeSound Sound;
   FakeTerminal Terminal;
+  FakeWindow Window;
 };
 
 }  // namespace sonvexa::test
