@@ -1,0 +1,300 @@
+#include "platform/kit/sound_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tiny_mod.h"
+
+namespace sonvexa::kit {
+namespace {
+
+using testing::TinyMod;
+using testing::TinyModOptions;
+
+constexpr uint16_t Rate = 22000;
+
+struct Played {
+  ExitChain Exits;
+  SoundKit Kit{Exits, "sbpro"};
+  std::vector<uint8_t> File;
+  std::unique_ptr<KitModule, std::function<void(KitModule*)>> Module;
+
+  explicit Played(TinyModOptions options = {}, uint16_t play_options = 1) : File(TinyMod(options)) {
+    EXPECT_EQ(Kit.SoundSystemInit(nullptr, Rate, 2048, 0), init_result::Ok);
+    Kit.MixerStartOutput();
+    Module = {Kit.ModuleLoad(File, 0), [this](KitModule* module) { Kit.ModuleFree(module); }};
+    EXPECT_NE(Module, nullptr);
+    EXPECT_EQ(Kit.MixerOpenChannels(Module->Record.ChannelCount, 1, nullptr), 0);
+    EXPECT_EQ(Kit.PlayerStart(Module.get(), play_options), 0);
+  }
+
+  // The largest sample magnitude over `ms` of output.
+  int Peak(int ms) {
+    std::vector<int16_t> frames(static_cast<size_t>(Rate) * ms / 1000 * 2);
+    Kit.Render(frames);
+    int peak = 0;
+    for (const int16_t sample : frames) peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    return peak;
+  }
+};
+
+TEST(SoundKit, LoadsTheRecordsOfAMod) {
+  ExitChain exits;
+  SoundKit kit(exits, "sbpro");
+  const std::vector<uint8_t> file = TinyMod();
+  KitModule* module = kit.ModuleLoad(file, 0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(kit.ModuleLoadError, load_result::Ok);
+  const ModuleRecord& record = module->Record;
+  EXPECT_EQ(record.Type, module_type::ProTracker);
+  EXPECT_EQ(ModuleTypeName(record.Type), "NoiseTracker/ProTracker");
+  EXPECT_EQ(record.NameText(), "tiny tune");
+  EXPECT_EQ(record.ChannelCount, 4);
+  EXPECT_EQ(record.PositionCount, 2);
+  EXPECT_EQ(record.InstrumentCount, 31);
+  EXPECT_NE(+record.InstrumentTable, 0U);
+  EXPECT_LT(record.ChannelPans[0], 0);
+  EXPECT_GT(record.ChannelPans[1], 0);
+  EXPECT_GE(+record.Size, 32U);
+
+  const InstrumentRecord& square = module->Instruments[0];
+  EXPECT_EQ(square.NameText(), "square");
+  EXPECT_NE(+square.SampleHandle, 0U);
+  EXPECT_EQ(+square.Length, 32U);
+  EXPECT_EQ(square.Volume, 64);
+  EXPECT_EQ(square.LoopEnd - square.LoopStart, 32U);
+  ASSERT_EQ(module->SampleData(0).size(), 32U);
+  EXPECT_EQ(module->SampleData(0)[0], 0x60);
+  EXPECT_EQ(module->SampleData(0)[31], -0x60);
+  EXPECT_EQ(+module->Instruments[1].SampleHandle, 0U);
+  EXPECT_TRUE(module->SampleData(1).empty());
+  EXPECT_TRUE(module->SampleData(99).empty());
+  kit.ModuleFree(module);
+}
+
+TEST(SoundKit, RefusesWhatItCannotRead) {
+  ExitChain exits;
+  SoundKit kit(exits, "sbpro");
+  const std::vector<uint8_t> mod = TinyMod();
+  std::vector<uint8_t> not_a_module(4096, 0x41);
+  std::vector<uint8_t> cut(mod.begin(), mod.begin() + 1200);
+  std::vector<uint8_t> s3m_tag(256, 0);
+  std::copy_n("SCRM", 4, s3m_tag.begin() + 44);
+  struct Case {
+    const char* What;
+    std::vector<uint8_t> File;
+    bool AmfOnly;
+    int16_t Error;
+  };
+  const std::vector<Case> cases{
+      {"empty", {}, false, load_result::UnknownFormat},
+      {"text", not_a_module, false, load_result::UnknownFormat},
+      {"a MOD where AMF alone is taken", mod, true, load_result::UnknownFormat},
+      {"an S3M tag on nothing", s3m_tag, false, load_result::Unreadable},
+      {"a MOD cut in its pattern", cut, false, load_result::Unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    KitModule* module = c.AmfOnly ? kit.ModuleLoadAmf(c.File, 0) : kit.ModuleLoad(c.File, 0);
+    EXPECT_EQ(module, nullptr);
+    EXPECT_EQ(kit.ModuleLoadError, c.Error);
+  }
+}
+
+TEST(SoundKit, PlaysAndFollowsMuteVolumeAndPause) {
+  Played played;
+  EXPECT_GT(played.Peak(50), 1000);
+  EXPECT_EQ(played.Kit.PlayerState(), player_state::Playing);
+
+  played.Kit.MixerSetMasterVolume(0);
+  played.Peak(20);  // the frame already rendered may still be heard
+  EXPECT_EQ(played.Peak(50), 0);
+  played.Kit.MixerSetMasterVolume(64);
+  EXPECT_GT(played.Peak(50), 1000);
+
+  for (int c = 0; c < 4; ++c) played.Kit.PlayerMuteChannel(c);
+  played.Kit.PlayerMuteChannel(4);  // a channel the module lacks
+  EXPECT_EQ(played.Kit.PlayerChannelState(0) & ChannelMuted, ChannelMuted);
+  played.Peak(20);
+  EXPECT_EQ(played.Peak(50), 0);
+  played.Kit.PlayerUnmuteChannel(0);
+  EXPECT_EQ(played.Kit.PlayerChannelState(0), 0);
+  EXPECT_GT(played.Peak(50), 1000);
+
+  played.Kit.PlayerPause();
+  EXPECT_EQ(played.Kit.PlayerState(), player_state::Playing | player_state::Paused);
+  EXPECT_EQ(played.Peak(50), 0);
+  played.Kit.PlayerResume();
+  EXPECT_GT(played.Peak(50), 1000);
+}
+
+TEST(SoundKit, PositionStepsAreSeenAtOnceAlsoWhilePaused) {
+  Played played({.Positions = 3});
+  played.Peak(10);
+  EXPECT_EQ(played.Kit.PlayerPosition(), 0);
+  played.Kit.PlayerPause();
+  played.Kit.PlayerStepPosition(+1);
+  EXPECT_EQ(played.Kit.PlayerPosition(), 1);
+  played.Kit.PlayerStepPosition(+1);
+  EXPECT_EQ(played.Kit.PlayerPosition(), 2);
+  played.Kit.PlayerStepPosition(-1);
+  EXPECT_EQ(played.Kit.PlayerPosition(), 1);
+  played.Kit.PlayerResume();
+  played.Peak(10);
+  EXPECT_EQ(played.Kit.PlayerPosition(), 1);
+}
+
+TEST(SoundKit, StopsAtTheEndOrLoops) {
+  // Two positions of four rows at speed 3 and 125 BPM last 0.48 s.
+  Played once({}, 0);
+  once.Peak(1000);
+  EXPECT_EQ(once.Kit.PlayerState(), 0);
+  EXPECT_EQ(once.Peak(50), 0);
+
+  Played looped({}, 1);
+  looped.Peak(1000);
+  EXPECT_EQ(looped.Kit.PlayerState(), player_state::Playing);
+  EXPECT_GT(looped.Peak(50), 1000);
+}
+
+TEST(SoundKit, SetsSpeedAndTempo) {
+  Played played({.BreakEarly = false});
+  played.Peak(10);
+  EXPECT_EQ(played.Kit.PlayerSpeedTempo(), 125 << 8 | 3);
+  played.Kit.PlayerSetSpeedTempo(150 << 8 | 5);
+  EXPECT_EQ(played.Kit.PlayerSpeedTempo(), 150 << 8 | 5);
+  played.Peak(200);  // what the player reports after rendering comes from the library
+  EXPECT_EQ(played.Kit.PlayerSpeedTempo(), 150 << 8 | 5);
+  played.Kit.PlayerSetSpeedTempo(9);  // the tempo byte 0 keeps the tempo
+  played.Peak(200);
+  EXPECT_EQ(played.Kit.PlayerSpeedTempo(), 150 << 8 | 9);
+}
+
+TEST(SoundKit, SnapshotsAndPans) {
+  Played played({.BreakEarly = false});
+  played.Peak(30);
+  const ChannelSnapshot first = played.Kit.PlayerChannelSnapshot(0);
+  EXPECT_NE(first.Note, 0);
+  EXPECT_EQ(first.Instrument, 0);
+  EXPECT_EQ(first.Volume, 64);
+  EXPECT_GT(+first.TicksSinceNote, 0);
+  EXPECT_EQ(first.Pan, -63);
+  EXPECT_EQ(played.Kit.MixerChannelVolume(0), 64);
+  EXPECT_EQ(played.Kit.MixerChannelVolume(3), 0);
+  EXPECT_EQ(played.Kit.PlayerChannelSnapshot(9).Volume, 0);  // no such channel
+
+  // Channel 1 hard left alone: moved hard right, the left side falls silent.
+  played.Kit.PlayerMuteChannel(1);
+  played.Kit.PlayerSetChannelPan(0, 63);
+  EXPECT_EQ(played.Kit.PlayerChannelSnapshot(0).Pan, 63);
+  std::vector<int16_t> frames(Rate / 5 * 2);
+  played.Kit.Render(frames);
+  played.Kit.Render(frames);
+  int left = 0;
+  int right = 0;
+  for (size_t n = 0; n < frames.size(); n += 2) {
+    left = std::max(left, std::abs(static_cast<int>(frames[n])));
+    right = std::max(right, std::abs(static_cast<int>(frames[n + 1])));
+  }
+  EXPECT_GT(right, 1000);
+  EXPECT_LT(left, right / 8);
+}
+
+TEST(SoundKit, TimerRoutinesRunAtTheirRate) {
+  Played played;
+  int calls = 0;
+  const int handle = played.Kit.TimerAddRoutine([&] { ++calls; }, 29829);
+  EXPECT_NE(handle, 0);
+  played.Peak(1000);
+  EXPECT_EQ(calls, 40);
+  played.Kit.TimerRemoveRoutine(handle);
+  played.Peak(1000);
+  EXPECT_EQ(calls, 40);
+}
+
+TEST(SoundKit, ProbesFindTheMachinesCard) {
+  struct Case {
+    const char* Setting;
+    CardId Found;
+    const char* Name;
+  };
+  const std::vector<Case> cases{
+      {"", SoundBlasterPro, "Sound Blaster Pro"},
+      {"sbpro", SoundBlasterPro, "Sound Blaster Pro"},
+      {"sb", SoundBlaster, "Sound Blaster"},
+      {"sb16", SoundBlaster16, "Sound Blaster 16"},
+      {"pas16", ProAudioSpectrum16, "Pro Audio Spectrum 16"},
+      {"aria", Aria, "Aria Sound Card"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    ExitChain exits;
+    const SoundKit kit(exits, c.Setting);
+    SoundCardRecord card;
+    const int found = kit.ProbeAria(card) == 0 || kit.ProbePas(card) == 0 ||
+                      kit.ProbeSoundBlaster16(card) == 0 || kit.ProbeSoundBlasterPro(card) == 0 ||
+                      kit.ProbeSoundBlaster(card) == 0;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(card.Id, c.Found);
+    EXPECT_EQ(card.NameText(), c.Name);
+    EXPECT_EQ(+card.Port, 0x220);
+    EXPECT_EQ(card.Irq, 7);
+    EXPECT_EQ(card.Dma, 1);
+  }
+  ExitChain exits;
+  const SoundKit none(exits, "none");
+  SoundCardRecord card;
+  EXPECT_NE(none.ProbeSoundBlaster(card), 0);
+  EXPECT_EQ(card.Id, SoundBlaster);  // the template stays
+  EXPECT_EQ(+card.Port, 0);
+}
+
+TEST(SoundKit, SetUpTakesTheCardItIsGiven) {
+  ExitChain exits;
+  SoundKit kit(exits, "sbpro");
+  SoundCardRecord asked;
+  asked.Id = SoundBlaster16;
+  asked.Port = 0xFFFF;
+  EXPECT_EQ(kit.SoundSystemInit(&asked, 0, 0, 0), init_result::Ok);
+  EXPECT_EQ(kit.Card().Id, SoundBlaster16);
+  EXPECT_EQ(kit.Card().NameText(), "Sound Blaster 16");
+  EXPECT_EQ(+kit.Card().Version, 0x0405);
+  EXPECT_EQ(+kit.Card().Port, 0x220);
+  EXPECT_EQ(kit.MixerMixRate(), 4000);  // the lowest
+  EXPECT_EQ(kit.BufferSize(), MinBufferSize);
+
+  SoundCardRecord no_id;
+  EXPECT_EQ(kit.SoundSystemInit(&no_id, Rate, 2048, 0), init_result::NoCard);
+  SoundKit silent(exits, "none");
+  EXPECT_EQ(silent.SoundSystemInit(&asked, Rate, 2048, 0), init_result::NoCard);
+  EXPECT_FALSE(silent.Ready());
+}
+
+TEST(SoundKit, ExitRoutinesJoinTheExitChain) {
+  ExitChain exits;
+  SoundKit kit(exits, "sbpro");
+  std::string order;
+  kit.RegisterExitRoutine([&] { order += "P"; });
+  kit.RegisterExitRoutine([&] { order += "M"; });
+  kit.RegisterExitRoutine([&] { order += "T"; });
+  while (const ExitChain::Procedure procedure = exits.TakeLast()) procedure();
+  EXPECT_EQ(order, "TMP");
+}
+
+TEST(SoundKit, Texts) {
+  EXPECT_EQ(NoteText(0), "C-0");
+  EXPECT_EQ(NoteText(49), "C#4");
+  EXPECT_EQ(NoteText(119), "B-9");
+  EXPECT_EQ(ModuleTypeName(21), "Triton FastTracker");
+  EXPECT_EQ(ModuleTypeName(7), "Unknown");
+  std::vector<uint8_t> bytes{0x00, 0x7F, 0x80, 0xFF};
+  MixerFlipSampleSign(bytes);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x80, 0xFF, 0x00, 0x7F}));
+}
+
+}  // namespace
+}  // namespace sonvexa::kit
