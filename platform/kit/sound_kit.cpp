@@ -221,7 +221,11 @@ int SoundKit::ProbeSoundBlaster16(SoundCardRecord& card) const { return Probe(ca
 int SoundKit::ProbeSoundBlasterPro(SoundCardRecord& card) const { return Probe(card, SoundBlasterPro); }
 int SoundKit::ProbeSoundBlaster(SoundCardRecord& card) const { return Probe(card, SoundBlaster); }
 
-void SoundKit::RegisterExitRoutine(std::function<void()> routine) { exits_.Add(std::move(routine)); }
+void SoundKit::RegisterExitRoutine(std::function<void()> routine) {
+  exits_.Add([alive = std::weak_ptr<const bool>(alive_), routine = std::move(routine)] {
+    if (!alive.expired()) routine();
+  });
+}
 
 int16_t SoundKit::SoundSystemInit(const SoundCardRecord* card, uint16_t rate, uint16_t buffer_size,
                                   uint16_t options) {

@@ -110,7 +110,8 @@ class SoundKit {
   int ProbeSoundBlasterPro(SoundCardRecord& card) const;
   int ProbeSoundBlaster(SoundCardRecord& card) const;
 
-  // The routine runs at program end, the one registered last first.
+  // The routine runs at program end, the one registered last first; not once the kit is gone, since
+  // the kit closes all of its parts as it goes.
   void RegisterExitRoutine(std::function<void()> routine);
 
   // Sets up driver, mixer, timer service and player for the given card, whose ID the kit takes as it
@@ -182,6 +183,7 @@ class SoundKit {
   void InjectRowEffect(int channel, uint8_t effect, uint8_t parameter, uint8_t effect2, uint8_t parameter2);
 
   ExitChain& exits_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   CardId machine_card_ = SoundBlasterPro;
   SoundCardRecord card_{};
   bool ready_ = false;

@@ -283,6 +283,13 @@ TEST(SoundKit, ExitRoutinesJoinTheExitChain) {
   kit.RegisterExitRoutine([&] { order += "T"; });
   while (const ExitChain::Procedure procedure = exits.TakeLast()) procedure();
   EXPECT_EQ(order, "TMP");
+
+  // A kit that is gone has closed itself; its routines do not run.
+  auto gone = std::make_unique<SoundKit>(exits, "sbpro");
+  gone->RegisterExitRoutine([&] { order += "X"; });
+  gone.reset();
+  while (const ExitChain::Procedure procedure = exits.TakeLast()) procedure();
+  EXPECT_EQ(order, "TMP");
 }
 
 TEST(SoundKit, Texts) {
