@@ -193,6 +193,20 @@ TEST_F(DmaDevicesTest, AnyEndOfTheProgramPutsTimerAndVectorsBack) {
   EXPECT_NEAR(BiosTicks() - ticks, 18, 1);
 }
 
+TEST_F(DmaDevicesTest, AnIrqOfTheTimerOrKeyboardIsNotTaken) {
+  const FarPtr timer = pc_.Vector(TimerVector);
+  const FarPtr keyboard = pc_.Vector(0x09);
+  for (const uint16_t irq : {0, 1, 300}) {
+    output_.Settings.SbIrq = irq;
+    Play(8, 22'000, 0, 0);
+    pc_.Delay(ToClocks(300ms));
+    EXPECT_EQ(pc_.Vector(0x09), keyboard) << irq;
+    output_.StopOutput();
+    EXPECT_EQ(pc_.Vector(TimerVector), timer) << irq;
+  }
+  EXPECT_NEAR(BiosTicks(), 16, 2);
+}
+
 TEST_F(DmaDevicesTest, NoCardStartsAndStops) {
   test::FakeClock clock;
   Machine pc(clock);
