@@ -12,9 +12,11 @@ Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& d
       Machine(machine),
       Dos(dos),
       Heap(machine.Memory),
+      Devices(machine, host.Terminal),
       startup_(std::move(startup)),
       bios_break_(machine.Routines, [this](RegisterSet&) { break_pending_ = true; }),
       dos_break_(machine.Routines, [this](RegisterSet&) { PollBreak(); }) {
+  Devices.Text.OnBreak = [this] { Break(); };
   other_vectors_ = {bios_break_.Address(), dos_break_.Address()};
   SwapVectors();
   PrefixSegment = Dos.Memory.StartProgram(startup_.Environment, startup_.ProgramPath, CommandTail());

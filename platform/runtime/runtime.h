@@ -14,6 +14,7 @@
 #include "platform/host/host.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/program_end.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/exit_chain.h"
 #include "platform/runtime/heap.h"
 
@@ -61,6 +62,10 @@ class Runtime {
   // The program's prefix in real memory, and its heap over the rest of its block.
   uint16_t PrefixSegment = 0;
   HeapManager Heap;
+
+  // The screen, keyboard and mouse on the host's terminal, with the console on them; Ctrl-C at the
+  // console is a Ctrl-Break.
+  ConsoleDevices Devices;
 
   ExitChain Exits;
   // The code that the program will end with; exit procedures read and may set it.

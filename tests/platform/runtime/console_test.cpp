@@ -4,6 +4,8 @@
 
 #include "platform/pc/bios_data.h"
 #include "platform/pc/program_end.h"
+#include "platform/runtime/runtime.h"
+#include "tests/support/dos_on_temp_dir.h"
 #include "tests/support/fake_host.h"
 
 namespace sonvexa {
@@ -102,6 +104,17 @@ TEST_F(ConsoleTest, CtrlCIsABreakOnlyWhileTheCheckIsOn) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.ExitCode, BreakExitCode);
   }
+}
+
+TEST(RuntimeConsoleTest, TheRunTimesBreakCheckDecidesWhatCtrlCDoes) {
+  test::DosOnTempDir pc;
+  Host host = pc.Host.Interfaces();
+  Runtime runtime(host, pc.Pc, pc.System, {});
+  pc.Host.Terminal.Type("\x03\x03");
+  runtime.CheckBreak = false;
+  EXPECT_EQ(runtime.Devices.Text.ReadKey(), 3);
+  runtime.CheckBreak = true;
+  EXPECT_EQ(runtime.Run([](Runtime& rt) { rt.Devices.Text.ReadKey(); }), BreakExitCode);
 }
 
 }  // namespace
