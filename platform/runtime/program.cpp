@@ -1,11 +1,14 @@
 #include "platform/runtime/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/host/real_host.h"
+#include "platform/runtime/sbdsp_device.h"
+#include "platform/sound/sound_system.h"
 
 namespace sonvexa {
 namespace {
@@ -106,6 +109,17 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body) {
   }
   Dos dos(machine, std::move(drives));
   dos.Country = CountryInfo::FromLocale(host::Locale());
+
+  std::string card_error;
+  const char* card_setting = std::getenv("SONVEXA_CARD");
+  const std::optional<SoundCard> card = SoundCardFor(card_setting, card_error);
+  if (!card) {
+    std::fprintf(stderr, "%s\n", card_error.c_str());
+    return 1;
+  }
+  SoundSystem sound(machine, host.Sound, *card);
+  SbDspDevice sbdsp(machine.Memory, sound.Stream());
+  dos.AddDevice("SBDSP$", sbdsp);
 
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   std::string program_path = host::ProgramPath();

@@ -8,14 +8,18 @@ namespace {
 
 // A level below this is silence.
 constexpr float Silence = 1e-5F;
-// The DC follows the sound within about 3 ms while it fades in over 10 ms, so that a converter that
-// starts off the middle does not thump; after that it follows within 80 ms, below anything heard.
+// The DC follows the sound within about 3 ms while it fades in over 10 ms; after that it follows within
+// 80 ms, below anything heard.
 constexpr int64_t FadeInFrames = OutputRate / 100;
 constexpr int64_t QuickDcFrames = OutputRate / 50;
 const float QuickDc = 1 - std::exp(-1.0F / (0.003F * OutputRate));
 const float SlowDc = 1 - std::exp(-1.0F / (0.080F * OutputRate));
 constexpr int FadeOutFrames = OutputRate / 100;
-
+// Sound that stays the same this long has come to rest.
+constexpr uint32_t StillFrames = OutputRate / 500;
+constexpr size_t Window = OutputStage::Lookahead - StillFrames;
+// A rest this far from the DC would be heard as a thump.
+constexpr float Thump = 0.001F;
 // Above this the sound is bent softly towards full scale instead of being cut off there.
 constexpr float Knee = 0.75F;
 
@@ -28,31 +32,70 @@ float Limit(float x) {
 
 int16_t ToSample(float x) { return static_cast<int16_t>(std::lround(Limit(x) * 32767)); }
 
+// Closer than this is the same level; a filter's tail takes a while to come to exactly nothing.
+constexpr float Unheard = 1e-6F;
+
+bool Same(const StereoFrame& a, const StereoFrame& b) {
+  return std::abs(a.Left - b.Left) < Unheard && std::abs(a.Right - b.Right) < Unheard;
+}
+
 }  // namespace
 
-float OutputStage::Next(Side& side, float x, float rate) const {
-  side.Dc += (x - side.Dc) * rate;
+float OutputStage::Next(Side& side, float x, bool follow, float rate) const {
+  if (follow) {
+    side.Dc += x - side.Before;
+  } else {
+    side.Dc += (x - side.Dc) * rate;
+  }
+  side.Before = x;
   const float gain = std::min(1.0F, static_cast<float>(frames_since_start_) / FadeInFrames);
   side.Last = (x - side.Dc) * gain;
   return side.Last;
 }
 
 void OutputStage::Process(std::span<const StereoFrame> frames, std::vector<int16_t>& out) {
-  for (const StereoFrame& frame : frames) {
+  pending_.insert(pending_.end(), frames.begin(), frames.end());
+  Run(Lookahead, out);
+}
+
+void OutputStage::Run(size_t lookahead, std::vector<int16_t>& out) {
+  const size_t n = pending_.size();
+  if (n <= lookahead) return;
+  still_.resize(n);
+  next_still_.resize(n + 1);
+  next_still_[n] = UINT32_MAX;
+  for (size_t i = n; i-- > 0;) {
+    still_[i] = i + 1 < n && Same(pending_[i], pending_[i + 1]) ? still_[i + 1] + 1 : 1;
+    next_still_[i] = still_[i] >= StillFrames ? static_cast<uint32_t>(i) : next_still_[i + 1];
+  }
+
+  size_t k = 0;
+  for (; k + lookahead < n; ++k) {
+    const StereoFrame& x = pending_[k];
     if (!started_) {
-      if (std::abs(frame.Left) < Silence && std::abs(frame.Right) < Silence) continue;
+      if (std::abs(x.Left) < Silence && std::abs(x.Right) < Silence) continue;
+      // The DC starts where the sound settles, a moment on.
       started_ = true;
-      left_.Dc = frame.Left;
-      right_.Dc = frame.Right;
+      const StereoFrame& settled = pending_[std::min(n - 1, k + Window)];
+      left_ = {.Dc = settled.Left, .Before = x.Left};
+      right_ = {.Dc = settled.Right, .Before = x.Right};
     }
+    const uint32_t rest = next_still_[k];
+    // Not while the sound fades in: the DC is then quick enough by itself.
+    const bool follow = frames_since_start_ >= QuickDcFrames && rest <= k + Window &&
+                        (std::abs(pending_[rest].Left - left_.Dc - left_.Last) > Thump ||
+                         std::abs(pending_[rest].Right - right_.Dc - right_.Last) > Thump);
     const float rate = frames_since_start_ < QuickDcFrames ? QuickDc : SlowDc;
-    out.push_back(ToSample(Next(left_, frame.Left, rate)));
-    out.push_back(ToSample(Next(right_, frame.Right, rate)));
+    out.push_back(ToSample(Next(left_, x.Left, follow, rate)));
+    out.push_back(ToSample(Next(right_, x.Right, follow, rate)));
     ++frames_since_start_;
   }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(k));
 }
 
 void OutputStage::FadeOut(std::vector<int16_t>& out) {
+  Run(0, out);
+  pending_.clear();
   if (!started_) return;
   for (int i = 1; i <= FadeOutFrames; ++i) {
     const float gain = 1 - static_cast<float>(i) / FadeOutFrames;

@@ -1,6 +1,10 @@
-// The last step before the host: the summed frames lose their DC, are kept below full scale, fade in with the
-// first sound and out at the end, and become signed 16-bit samples. Silence before the first sound is not
-// passed on, so the audio device opens only when there is something to hear.
+// The last step before the host: the summed frames lose their DC, are kept below full scale, fade in with
+// the first sound and out at the end, and become signed 16-bit samples. Silence before the first sound
+// is not passed on, so the audio device opens only when there is something to hear.
+//
+// A converter or chip that falls still on another level would thump as the DC catches up with it: the
+// AdLib's carrier keyed off, a speaker whose first pulse is off its level. The stage looks a few
+// milliseconds ahead, and where the sound comes to rest on a level away from its DC, the DC moves with it.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +17,31 @@ namespace sonvexa {
 
 class OutputStage {
  public:
-  bool Started() const { return started_; }
+  // Frames held back to look ahead.
+  static constexpr size_t Lookahead = OutputRate / 100;
 
-  // Appends the samples of `frames`, left then right, to `out`.
+  bool Started() const { return started_; }
+  size_t Held() const { return pending_.size(); }
+
+  // Appends the samples of `frames`, left then right, to `out`, but for the last `Lookahead` frames.
   void Process(std::span<const StereoFrame> frames, std::vector<int16_t>& out);
 
-  // Appends a short fade from where the sound stands to silence.
+  // Appends what is held back, then a short fade from where the sound stands to silence.
   void FadeOut(std::vector<int16_t>& out);
 
  private:
   struct Side {
     float Dc = 0;
-    float Last = 0;
+    float Last = 0;    // the last output
+    float Before = 0;  // the last input
   };
 
-  float Next(Side& side, float x, float rate) const;
+  void Run(size_t lookahead, std::vector<int16_t>& out);
+  float Next(Side& side, float x, bool follow, float rate) const;
 
+  std::vector<StereoFrame> pending_;
+  std::vector<uint32_t> still_;       // how many frames from each pending one on stay the same
+  std::vector<uint32_t> next_still_;  // the first pending frame from each on that begins a long still run
   bool started_ = false;
   int64_t frames_since_start_ = 0;
   Side left_;

@@ -55,11 +55,8 @@ void PcSpeaker::LoadCount(pit::Mode mode, Clocks count) {
   last_pulse_ = now;
   if (period >= ShortestCarrier && period <= LongestCarrier) carrier_ = period;
   high_ = false;
-  if (!Data()) return;
-  if (carrier_ == Clocks::zero()) {
-    out_.Set(now, Output(0));
-    return;
-  }
+  // Until the pulses come at a rate, a count stands for no level, and the cone stays where it is.
+  if (!Data() || carrier_ == Clocks::zero()) return;
   const float low =
       static_cast<float>(std::min(count, carrier_).count()) / static_cast<float>(carrier_.count());
   out_.Set(now, Output(1 - low));
@@ -70,8 +67,7 @@ void PcSpeaker::StartTone(Clocks at) {
   next_edge_ = Clocks::max();
   if (!Data()) return;
   if (!Gate() || !counting_) {
-    // A stopped counter holds its output high.
-    out_.Set(at, Output(1));
+    // A counter without a count: the cone is not moved, and no sound is made.
   } else if (count_ < ShortestTone) {
     out_.Set(at, Output(0.5F));
   } else {

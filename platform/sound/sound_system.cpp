@@ -52,10 +52,12 @@ SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::s
       speaker_(machine.Ports, machine.Time, bus_),
       covox_(machine.Ports, machine.Time, bus_, pairs_),
       fm_(machine.Time, bus_),
+      stream_(machine, bus_),
       hook_(machine, [this] { Flush(); }) {
   bus_.Attach(speaker_);
   bus_.Attach(covox_);
   bus_.Attach(fm_);
+  bus_.Attach(stream_);
   fm_.AttachAt(machine.Ports, opl::AddressPort);
   machine.Pit.OnChannel2Count = [this](pit::Mode mode, Clocks count) { speaker_.LoadCount(mode, count); };
   if (const std::optional<SbModel> model = BlasterOf(card)) {
@@ -93,7 +95,9 @@ void SoundSystem::Flush() {
   samples_.clear();
   bus_.TakeFinished(machine_.Now(), frames_);
   stage_.Process(frames_, samples_);
-  if (!samples_.empty()) out_.Play(samples_, TimeOfFrame(bus_.FirstOpenFrame()));
+  if (!samples_.empty()) {
+    out_.Play(samples_, TimeOfFrame(bus_.FirstOpenFrame() - static_cast<int64_t>(stage_.Held())));
+  }
 }
 
 }  // namespace sonvexa

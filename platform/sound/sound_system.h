@@ -1,6 +1,6 @@
 // The machine's sound hardware as SONVEXA_CARD sets it up: the PC speaker, the Covox converters, the
-// OPL2 at 388h and a Sound Blaster at 220h (IRQ 7, DMA 1), summed into one stream that goes to the host
-// after every slice of machine time.
+// OPL2 at 388h, a Sound Blaster at 220h (IRQ 7, DMA 1) and the stream of SBDSP$, summed into one stream that
+// goes to the host after every slice of machine time.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@
 #include "platform/pc/machine.h"
 #include "platform/sound/converter_pairs.h"
 #include "platform/sound/covox.h"
+#include "platform/sound/dsp_stream.h"
 #include "platform/sound/mix_bus.h"
 #include "platform/sound/opl2.h"
 #include "platform/sound/output_stage.h"
@@ -41,6 +42,8 @@ class SoundSystem {
   SoundCard Card() const { return card_; }
   SoundBlasterCard* Blaster() { return blaster_ ? &*blaster_ : nullptr; }
   Opl2& Fm() { return fm_; }
+  // What the DOS device SBDSP$ plays.
+  DspStream& Stream() { return stream_; }
   MixBus& Bus() { return bus_; }
 
   // Sends everything up to now to the host. The slice hook calls it; so may a program that ends.
@@ -57,6 +60,7 @@ class SoundSystem {
   PcSpeaker speaker_;
   CovoxBank covox_;
   Opl2 fm_;
+  DspStream stream_;
   std::optional<SoundBlasterCard> blaster_;
   OutputStage stage_;
   std::vector<StereoFrame> frames_;

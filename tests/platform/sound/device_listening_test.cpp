@@ -74,8 +74,8 @@ class DeviceListeningTest : public testing::TestWithParam<Listening> {
     const double right_tone = swapped ? LeftHz : RightHz;
     return {.LeftPitch = left.PeakNear(left_tone) / left_tone,
             .RightPitch = right.PeakNear(right_tone) / right_tone,
-            .LeftSeparation = 10 * std::log10(left.PowerAt(left_tone) / left.PowerAt(right_tone)),
-            .RightSeparation = 10 * std::log10(right.PowerAt(right_tone) / right.PowerAt(left_tone)),
+            .LeftSeparation = 10 * std::log10(left.BandPower(left_tone) / left.BandPower(right_tone)),
+            .RightSeparation = 10 * std::log10(right.BandPower(right_tone) / right.BandPower(left_tone)),
             .Level = test::Decibels(std::max(left.Rms(0, frames), right.Rms(0, frames))),
             .Gap = std::min(left.QuietestWindow(OutputRate / 50), right.QuietestWindow(OutputRate / 50)),
             .High = test::Decibels(std::max(left.LoudestHigh(), right.LoudestHigh()))};
@@ -110,6 +110,24 @@ TEST_P(DeviceListeningTest, PlaysInTuneOnTheRightSideWithoutGapsOrWhine) {
   EXPECT_LT(heard.Level, -6) << "not too loud";
   EXPECT_GT(heard.Gap, 0.5) << "no dropout";
   EXPECT_LT(heard.High, -30) << "no carrier";
+}
+
+TEST_P(DeviceListeningTest, SilenceStartsAndEndsWithoutAClick) {
+  const Listening& p = GetParam();
+  output_.Settings.CovoxRightPort = p.RightPort;
+  output_.AllocDmaRing(RingLinear);
+  OutputDevice* device = output_.DeviceByNumber(p.Device);
+  if (!device->Detect()) return;
+  output_.SelectDevice(device);
+  test::ToneSequencer silence(output_, LeftHz, RightHz, 0);
+  silence.Start(22'000);
+  machine_.Delay(ToClocks(300ms));
+  output_.StopOutput();
+  machine_.Delay(ToClocks(300ms));
+  int loudest = 0;
+  for (const int16_t sample : host_.Sound.Samples) loudest = std::max(loudest, std::abs(int{sample}));
+  std::printf("%-5s device %2d  loudest sample of silence %d\n", CardName(p.Card).c_str(), p.Device, loudest);
+  EXPECT_LT(loudest, 330) << "-40 dB";
 }
 
 std::vector<Listening> AllDevices() {

@@ -104,11 +104,14 @@ class Side {
     return 4 * (s1 * s1 + s2 * s2 - k * s1 * s2) / (n * n);
   }
 
+  // The power of the strongest frequency within 1% of `hz`: the DMA devices play a little sharp.
+  double BandPower(double hz) const { return PowerAt(PeakNear(hz, 0.01)); }
+
   // The frequency near `hz` (within 3%) that is strongest.
-  double PeakNear(double hz) const {
+  double PeakNear(double hz, double within = 0.03) const {
     double best = hz;
     double best_power = -1;
-    for (double f = hz * 0.97; f <= hz * 1.03; f += hz * 0.001) {
+    for (double f = hz * (1 - within); f <= hz * (1 + within); f += hz * 0.001) {
       if (const double p = PowerAt(f); p > best_power) {
         best_power = p;
         best = f;

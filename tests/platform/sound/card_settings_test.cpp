@@ -1,0 +1,134 @@
+// What a listener hears when the mixer is turned, and when the card is set up wrongly.
+#include <gmock/gmock.h>
+
+#include "tone_road.h"
+
+namespace sonvexa {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t Base = 0x220;
+
+class CardSettingsTest : public testing::Test {
+ protected:
+  explicit CardSettingsTest(SoundCard card = SoundCard::SbPro) : sound_(machine_, host_.Sound, card) {
+    output_.AllocDmaRing(0x40000);
+  }
+
+  void Play(int device, std::chrono::milliseconds length) {
+    output_.SelectDevice(output_.DeviceByNumber(device));
+    ASSERT_TRUE(output_.CurrentDevice()->Detect());
+    tones_.Start(22'000);
+    machine_.Delay(ToClocks(length));
+  }
+  void SetMixer(uint8_t reg, uint8_t value) {
+    machine_.Out(Base + 4, reg);
+    machine_.Out(Base + 5, value);
+  }
+  // The level of each side over the last `length`, in dB of full scale.
+  std::pair<double, double> Level(std::chrono::milliseconds length) {
+    const size_t frames = OutputRate * length / 1s;
+    const size_t from = host_.Sound.Samples.size() / 2 - frames;
+    const test::Side left(host_.Sound.Samples, 0, from, frames);
+    const test::Side right(host_.Sound.Samples, 1, from, frames);
+    return {test::Decibels(left.Rms(0, frames)), test::Decibels(right.Rms(0, frames))};
+  }
+  // How strong each tone is on the left, in dB.
+  double LeftToneOnLeft(std::chrono::milliseconds length) {
+    const size_t frames = OutputRate * length / 1s;
+    const test::Side left(host_.Sound.Samples, 0, host_.Sound.Samples.size() / 2 - frames, frames);
+    return 10 * std::log10(left.BandPower(440) / left.BandPower(660));
+  }
+
+  test::FakeHost host_;
+  Machine machine_{host_.Clock};
+  SoundSystem sound_;
+  MemoryRawSampleFile raw_file_;
+  SoundOutput output_{machine_, raw_file_};
+  test::ToneSequencer tones_{output_, 440, 660, 6'000};
+};
+
+TEST_F(CardSettingsTest, MasterAndVoiceVolumesAreHeard) {
+  Play(9, 500ms);
+  const auto [left, right] = Level(200ms);
+  SetMixer(0x22, 0x8F);  // master: left 8 of 15, right full
+  machine_.Delay(ToClocks(300ms));
+  const auto [lowered_left, same_right] = Level(200ms);
+  EXPECT_NEAR(lowered_left - left, -14, 1);
+  EXPECT_NEAR(same_right - right, 0, 1);
+  SetMixer(0x04, 0x00);
+  machine_.Delay(ToClocks(1000ms));
+  EXPECT_LT(Level(200ms).first, -80);
+}
+
+TEST_F(CardSettingsTest, FmVolumeIsHeardOnTheAdlib) {
+  Play(2, 500ms);
+  const double before = Level(200ms).first;
+  SetMixer(0x26, 0xBB);
+  machine_.Delay(ToClocks(1000ms));
+  EXPECT_NEAR(Level(200ms).first - before, -8, 1);
+}
+
+TEST_F(CardSettingsTest, StereoSwitchIsHeard) {
+  Play(9, 500ms);
+  EXPECT_GT(LeftToneOnLeft(200ms), 20);
+  SetMixer(0x0E, 0x20);  // stereo off, filter off
+  machine_.Delay(ToClocks(300ms));
+  EXPECT_NEAR(LeftToneOnLeft(200ms), 0, 3) << "both sides hear both bytes of each pair";
+}
+
+TEST_F(CardSettingsTest, WrongIrqGivesChoppedSoundAndPlayStillStops) {
+  output_.Settings.SbIrq = 5;
+  Play(8, 2000ms);
+  const test::Side left(host_.Sound.Samples, 0, OutputRate, OutputRate);
+  EXPECT_GT(left.Rms(0, OutputRate), 0.01) << "the watchdog keeps the sound coming";
+  EXPECT_LT(left.QuietestWindow(OutputRate / 50), 0.2) << "with gaps";
+  const Clocks asked = machine_.Now();
+  output_.StopOutput();
+  EXPECT_LE(machine_.Now() - asked, Machine::SliceLength + ToClocks(1ms))
+      << "the stop is answered within one wait";
+}
+
+TEST_F(CardSettingsTest, RefusedDmaChannelIsSilentAndPlayStillStops) {
+  output_.Settings.SbDma = 2;
+  Play(8, 1000ms);
+  EXPECT_LT(Level(500ms).first, -60);
+  const Clocks asked = machine_.Now();
+  output_.StopOutput();
+  EXPECT_LE(machine_.Now() - asked, Machine::SliceLength + ToClocks(1ms))
+      << "the stop is answered within one wait";
+}
+
+TEST_F(CardSettingsTest, TenMinutesOfDmaLoseNoBufferAndKeepTheRate) {
+  Play(9, 1000ms);
+  const uint16_t rate = output_.Queue.BufferRate;
+  const uint16_t underruns = output_.Queue.UnderrunCount;  // the first block finds the ring empty
+  size_t heard = host_.Sound.Samples.size();
+  double quietest = 1;
+  for (int second = 1; second < 600; ++second) {
+    machine_.Delay(ToClocks(1s));
+    const test::Side left(host_.Sound.Samples, 0, heard / 2, OutputRate);
+    quietest = std::min(quietest, left.QuietestWindow(OutputRate / 50));
+    heard = host_.Sound.Samples.size();
+    host_.Sound.Samples.erase(host_.Sound.Samples.begin(), host_.Sound.Samples.end() - 2 * OutputRate);
+    heard = host_.Sound.Samples.size();
+  }
+  EXPECT_EQ(output_.Queue.UnderrunCount, underruns);
+  EXPECT_EQ(output_.Queue.BufferRate, rate);
+  EXPECT_GT(quietest, 0.5);
+}
+
+class NoCardTest : public CardSettingsTest {
+ protected:
+  NoCardTest() : CardSettingsTest(SoundCard::None) {}
+};
+
+TEST_F(NoCardTest, DetectsOnlyTheDevicesWithoutACard) {
+  for (int device = 1; device <= 15; ++device) {
+    EXPECT_EQ(output_.DeviceByNumber(device)->Detect(), device <= 6 || device == 15) << device;
+  }
+}
+
+}  // namespace
+}  // namespace sonvexa
