@@ -1,6 +1,7 @@
 // What a listener hears when the mixer is turned, and when the card is set up wrongly.
 #include <gmock/gmock.h>
 
+#include "platform/runtime/heap.h"
 #include "tone_road.h"
 
 namespace sonvexa {
@@ -13,7 +14,8 @@ constexpr uint16_t Base = 0x220;
 class CardSettingsTest : public testing::Test {
  protected:
   explicit CardSettingsTest(SoundCard card = SoundCard::SbPro) : sound_(machine_, host_.Sound, card) {
-    output_.AllocDmaRing(0x40000);
+    heap_.Reset({0x2000, 0}, {0x3000, 0});
+    output_.AllocDmaRing(heap_);
   }
 
   void Play(int device, std::chrono::milliseconds length) {
@@ -45,6 +47,7 @@ class CardSettingsTest : public testing::Test {
   Machine machine_{host_.Clock};
   SoundSystem sound_;
   MemoryRawSampleFile raw_file_;
+  HeapManager heap_{machine_.Memory};
   SoundOutput output_{machine_, raw_file_};
   test::ToneSequencer tones_{output_, 440, 660, 6'000};
 };

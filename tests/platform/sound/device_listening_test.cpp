@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/runtime/heap.h"
 #include "tone_road.h"
 
 namespace sonvexa {
@@ -85,6 +86,7 @@ class DeviceListeningTest : public testing::TestWithParam<Listening> {
   Machine machine_{host_.Clock};
   SoundSystem sound_{machine_, host_.Sound, GetParam().Card};
   MemoryRawSampleFile raw_file_;
+  HeapManager heap_{machine_.Memory};
   SoundOutput output_{machine_, raw_file_};
 };
 
@@ -115,7 +117,8 @@ TEST_P(DeviceListeningTest, PlaysInTuneOnTheRightSideWithoutGapsOrWhine) {
 TEST_P(DeviceListeningTest, SilenceStartsAndEndsWithoutAClick) {
   const Listening& p = GetParam();
   output_.Settings.CovoxRightPort = p.RightPort;
-  output_.AllocDmaRing(RingLinear);
+  heap_.Reset({0x2000, 0}, {0x3000, 0});
+  output_.AllocDmaRing(heap_);
   OutputDevice* device = output_.DeviceByNumber(p.Device);
   if (!device->Detect()) return;
   output_.SelectDevice(device);
