@@ -30,7 +30,7 @@ float Limit(float x) {
   return std::copysign(bent, x);
 }
 
-int16_t ToSample(float x) { return static_cast<int16_t>(std::lround(Limit(x) * 32767)); }
+int16_t ToSample(float x) { return static_cast<int16_t>(std::lrint(Limit(x) * 32767)); }
 
 // Closer than this is the same level; a filter's tail takes a while to come to exactly nothing.
 constexpr float Unheard = 1e-6F;
