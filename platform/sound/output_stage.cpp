@@ -19,7 +19,7 @@ constexpr int FadeOutFrames = OutputRate / 100;
 constexpr uint32_t StillFrames = OutputRate / 500;
 constexpr size_t Window = OutputStage::Lookahead - StillFrames;
 // A rest this far from the DC would be heard as a thump.
-constexpr float Thump = 0.001F;
+constexpr float Thump = 0.03F;
 // Above this the sound is bent softly towards full scale instead of being cut off there.
 constexpr float Knee = 0.75F;
 
@@ -83,8 +83,8 @@ void OutputStage::Run(size_t lookahead, std::vector<int16_t>& out) {
     const uint32_t rest = next_still_[k];
     // Not while the sound fades in: the DC is then quick enough by itself.
     const bool follow = frames_since_start_ >= QuickDcFrames && rest <= k + Window &&
-                        (std::abs(pending_[rest].Left - left_.Dc - left_.Last) > Thump ||
-                         std::abs(pending_[rest].Right - right_.Dc - right_.Last) > Thump);
+                        (std::abs(pending_[rest].Left - left_.Dc) > Thump ||
+                         std::abs(pending_[rest].Right - right_.Dc) > Thump);
     const float rate = frames_since_start_ < QuickDcFrames ? QuickDc : SlowDc;
     out.push_back(ToSample(Next(left_, x.Left, follow, rate)));
     out.push_back(ToSample(Next(right_, x.Right, follow, rate)));

@@ -34,8 +34,13 @@ void PcSpeaker::Write(uint16_t /*port*/, uint8_t value) {
   RenderUntil(now);
   const bool was_on = Data();
   control_ = value & 0x0F;
-  // Switched off, the cone stays where it was: letting it drop would be a click.
-  if (!Data()) return;
+  // Switched off, the cone stays where it was on the whole: letting it drop would be a click. A tone
+  // rests in its middle, pulses at their level.
+  if (!Data()) {
+    if (was_on && next_edge_ != Clocks::max()) out_.Set(now, Output(0.5F));
+    next_edge_ = Clocks::max();
+    return;
+  }
   // A pulse train sets its level at its next pulse.
   if (mode_ == pit::Mode::SquareWave && (!was_on || next_edge_ == Clocks::max())) StartTone(now);
 }
