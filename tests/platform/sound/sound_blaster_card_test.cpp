@@ -5,6 +5,7 @@
 #include "platform/pc/bits.h"
 #include "platform/sound/sound_system.h"
 #include "tests/support/fake_host.h"
+#include "tone_road.h"
 
 namespace sonvexa {
 namespace {
@@ -120,6 +121,41 @@ TEST_P(SoundBlasterCardTest, RaisesItsInterruptWhenAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Cards, SoundBlasterCardTest,
                          testing::Values(SoundCard::SbPro, SoundCard::Sb, SoundCard::Sb16, SoundCard::None));
+
+TEST(SoundBlaster16Test, PlaysSixteenBitStereoLeftFirstAndEndsItsBlockOnTheWordInterrupt) {
+  test::FakeHost host;
+  Machine machine(host.Clock);
+  SoundSystem sound(machine, host.Sound, SoundCard::Sb16);
+  int word_interrupts = 0;
+  const InterruptHook hook(machine, 0x0F, [&](RegisterSet&) {
+    word_interrupts += Bit(machine.In(Base + 0x0F), 7) ? 0 : 1;
+    machine.Out(pic::MasterCommandPort, pic::EndOfInterrupt);
+  });
+  machine.Out(pic::MasterMaskPort, machine.In(pic::MasterMaskPort) & ~0x80);
+  // Frames whose left word is four times their right, on channel 5.
+  for (uint32_t i = 0; i < 2000; i += 2) {
+    const int16_t left = i % 4 == 0 ? 8000 : -8000;
+    machine.Memory.SetWord(FarPtr::FromLinear(Buffer + 2 * i), static_cast<uint16_t>(left));
+    machine.Memory.SetWord(FarPtr::FromLinear(Buffer + 2 * i + 2), static_cast<uint16_t>(left / 4));
+  }
+  machine.Out(dma::WordMaskPort, 4 | 1);
+  machine.Out(dma::WordFlipFlopPort, 0);
+  machine.Out(dma::WordModePort, 0x58 | 1);
+  machine.Out(dma::AddressPort(5), 0);
+  machine.Out(dma::AddressPort(5), 0);
+  machine.Out(dma::PagePorts[5], Buffer >> 16);
+  machine.Out(dma::CountPort(5), LowByte(1999));
+  machine.Out(dma::CountPort(5), HighByte(1999));
+  machine.Out(dma::WordMaskPort, 1);
+  const std::array<uint8_t, 7> start{0x41, 0x2B, 0x11, 0xB6, 0x30, LowByte(999), HighByte(999)};  // 11,025 Hz
+  for (const uint8_t b : start) machine.Out(Base + 0x0C, b);
+  machine.Delay(ToClocks(std::chrono::milliseconds(200)));
+  EXPECT_EQ(word_interrupts, 4) << "a block of 500 frames at 11,025 Hz every 45 ms";
+  const test::Side left(host.Sound.Samples, 0, 0, OutputRate / 10);
+  const test::Side right(host.Sound.Samples, 1, 0, OutputRate / 10);
+  EXPECT_NEAR(test::Decibels(left.Rms(0, OutputRate / 10) / right.Rms(0, OutputRate / 10)), 12, 1)
+      << "the first word of a frame is the left";
+}
 
 TEST(SoundCardSettingTest, NamesTheVariableForAValueThatIsNoCard) {
   std::string error;
