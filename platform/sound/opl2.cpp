@@ -26,6 +26,10 @@ constexpr int Batch = 512;
 // The status register's low bits read 6 on an OPL2.
 constexpr uint8_t StatusIdleBits = 0x06;
 
+constexpr uint8_t FirstLevelRegister = 0x40;
+constexpr uint8_t LastLevelRegister = 0x55;
+bool IsLevelRegister(uint8_t reg) { return reg >= FirstLevelRegister && reg <= LastLevelRegister; }
+
 bool ResetsFlags(uint8_t control) { return Bit(control, 7); }
 bool MasksTimer(uint8_t control, int timer) { return Bit(control, 6 - timer); }
 bool RunsTimer(uint8_t control, int timer) { return Bit(control, timer); }
@@ -96,6 +100,9 @@ void Opl2::WriteRegister(uint8_t reg, uint8_t value) {
       timers_[i].StartValue = value;
     }
   }
+  // A level written again changes nothing, and the AdLib sample device writes one every sample.
+  if (IsLevelRegister(reg) && written_[reg] == value) return;
+  written_[reg] = value;
   RenderUntil(time_.Now());
   if (reg >= FirstVoiceRegister && value != 0) sounding_ = true;
   synthesis_->write(reg, value);

@@ -76,6 +76,7 @@ class Opl2 final : public PortDevice, public SoundSource {
   MixBus& bus_;
   std::unique_ptr<Copl> synthesis_;
   uint8_t address_ = 0;
+  std::array<uint8_t, 256> written_{};  // what each register holds
   std::array<Timer, 2> timers_{Timer{.StepsPerSecond = 12'500}, Timer{.StepsPerSecond = 3'125}};
   void MakeSamples(int64_t until);
 
