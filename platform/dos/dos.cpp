@@ -363,8 +363,9 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view name, uint8_t attributes, b
     if (host::Stat(host_path, info) == 0 && !info.Writable) return DosError::AccessDenied;
   }
   int fd = -1;
-  const int error =
-      host::Create(host_path, only_new ? host::CreateMode::New : host::CreateMode::Truncate, fd);
+  // A hidden file, such as a swap image of a program's memory, is for its owner's eyes alone.
+  const int error = host::Create(host_path, only_new ? host::CreateMode::New : host::CreateMode::Truncate, fd,
+                                 (attributes & attr::Hidden) != 0);
   names_.Forget(dir.Value);
   if (error != 0) return FromErrno(error, DosError::PathNotFound);
   if ((attributes & attr::ReadOnly) != 0) host::SetWritable(host_path, false);

@@ -105,9 +105,9 @@ int Open(const std::string& path, OpenMode mode, int& fd) {
   return 0;
 }
 
-int Create(const std::string& path, CreateMode mode, int& fd) {
+int Create(const std::string& path, CreateMode mode, int& fd, bool private_file) {
   const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::New ? O_EXCL : O_TRUNC);
-  fd = open(path.c_str(), flags, 0666);
+  fd = open(path.c_str(), flags, private_file ? 0600 : 0666);
   return fd < 0 ? errno : 0;
 }
 

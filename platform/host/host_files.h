@@ -53,7 +53,8 @@ enum class CreateMode : uint8_t {
 
 // Opens only regular files and character devices; a directory or pipe gives EACCES.
 int Open(const std::string& path, OpenMode mode, int& fd);
-int Create(const std::string& path, CreateMode mode, int& fd);
+// A private file can be read and written by its owner alone.
+int Create(const std::string& path, CreateMode mode, int& fd, bool private_file = false);
 int Read(int fd, std::span<uint8_t> buffer, size_t& done);
 int Write(int fd, std::span<const uint8_t> bytes, size_t& done);
 enum class SeekFrom : uint8_t { Start, Current, End };

@@ -1,0 +1,72 @@
+// The launcher: the suite's front end. Its start-up draws the desktop with the menu bar and the two
+// status lines and shows the welcome box; its main loop reads keys and plays the files the user tags,
+// each through the program that fits its extension and the player mode, with the launcher swapped out
+// while the child runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/launcher_units.h"
+#include "launcher/player_choice.h"
+#include "platform/runtime/text_file.h"
+#include "settings/player_config.h"
+
+namespace sonvexa {
+
+constexpr std::string_view OverlayFileName = "SONVEX.000";
+constexpr std::string_view SwapFileName = "SX000.SWP";
+constexpr std::string_view QuitMarkerName = "THEREISX.TMP";
+constexpr std::string_view FailureMarkerName = "EXTERROR.TMP";
+constexpr uint16_t PlayListRows = 538;
+constexpr uint8_t PlayPathWidth = 70;
+constexpr size_t OverlayLineCapacity = 80;
+
+// What the screen-height switch gives.
+struct ScreenLayout {
+  uint8_t Rows = 25;
+  uint8_t BoxBaseRow = 25;
+  uint8_t SelectorRows = 12;
+  uint8_t RomFont = 0;  // int 10h AH=11h function, 0 for none
+  bool VgaLayout = false;
+};
+// No switch, or one that the adapter cannot show, is "/25".
+ScreenLayout LayoutFor(std::string_view switch_text, bool vga);
+
+class Launcher {
+ public:
+  explicit Launcher(Runtime& runtime);
+
+  void Main();
+  [[noreturn]] void Exit();
+  void DrawMenuBar();
+  void ShowWelcome();
+  void PlayFiles();
+  void LaunchPlayer(const std::string& path);
+  void DosShell();
+  // Turns a result word into the failure box that it calls for, if any.
+  void EvaluateResult(uint16_t result_word);
+
+  std::string ProgramDir;
+  std::string TempDir;
+  std::string StartDir;
+  ScreenLayout Layout;
+  PlayerConfig Config;
+
+ private:
+  void ReadOverlayLines(uint16_t count, std::vector<std::string>& lines);
+  void RestartOverlay();
+  [[noreturn]] void ExitProcedure();
+  void RegisterHotKeys();
+  void FailureBox(std::string_view text);
+  std::vector<std::string> EngineDeviceNames() const;
+  uint16_t StartChild(const ChildProgram& child);
+
+  Runtime& rt_;
+  LauncherUnits units_;
+  TextFile overlay_;
+};
+
+}  // namespace sonvexa

@@ -1,0 +1,44 @@
+// The units that the launcher starts, in start-up order on the run time: memory manager, the sound
+// engine's output layer, screen, keyboard and console, the toolbox, the file utilities, the text UI
+// toolkit and, last, the swap-and-exec unit. They are given back in the reverse order.
+#pragma once
+
+#include "engine/output/dos_raw_sample_file.h"
+#include "engine/output/sound_output.h"
+#include "fileutil/file_util.h"
+#include "launcher/swap_exec.h"
+#include "platform/pc/keyboard_bios.h"
+#include "platform/pc/mouse_driver.h"
+#include "platform/pc/screen_output.h"
+#include "platform/pc/video_bios.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/runtime.h"
+#include "textui/text_ui.h"
+#include "toolbox/dos_util.h"
+#include "toolbox/dyn_array.h"
+#include "toolbox/memory_unit.h"
+#include "toolbox/mouse_keys.h"
+
+namespace sonvexa {
+
+struct LauncherUnits {
+  explicit LauncherUnits(Runtime& runtime);
+
+  Runtime& Rt;
+  MemoryUnit Memory;
+  DosRawSampleFile RawFile;
+  SoundOutput Output;
+  VideoBios Bios;
+  ScreenOutput Screen;
+  MouseDriver Mouse;
+  KeyboardBios Keyboard;
+  sonvexa::Console Console;
+  sonvexa::DosUtil DosUtil;
+  MouseKeys Keys;
+  FileUtil Files;
+  DynArrays Arrays;
+  TextUi Ui;
+  SwapExec Swap;
+};
+
+}  // namespace sonvexa
