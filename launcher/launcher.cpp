@@ -23,7 +23,8 @@ ScreenLayout LayoutFor(std::string_view switch_text, bool vga) {
   return {};
 }
 
-Launcher::Launcher(Runtime& runtime) : rt_(runtime), units_(runtime), overlay_(runtime) {}
+Launcher::Launcher(Runtime& runtime)
+    : rt_(runtime), units_(runtime), overlay_(runtime), mixer_(runtime.Machine) {}
 
 void Launcher::Main() {
   TextUi& ui = units_.Ui;
@@ -75,6 +76,14 @@ void Launcher::Main() {
     const KeyCode key = units_.Keys.ReadKeyCode();
     if (key == KeyF3) {
       PlayFiles();
+    } else if (key == KeyF9) {
+      SbProMixerPanel();
+    } else if (key == KeyAltF) {
+      FileMenu();
+    } else if (key == KeyAltS) {
+      SetupMenu();
+    } else if (key == KeyAltD) {
+      DevicesMenu();
     } else if (key >= KeyAlt1 && key <= KeyAlt5) {
       ui.Keys.CallKeyHandler(key, 0);
     } else if (key == KeyAltX || key == KeyEsc) {
@@ -94,10 +103,10 @@ void Launcher::RegisterHotKeys() {
   KeyHandlers& keys = units_.Ui.Keys;
   constexpr std::array<uint8_t, 5> Modes = {player_mode::Classic, player_mode::Advanced,
                                             player_mode::Automatic, player_mode::Dmp, player_mode::Edit};
-  for (uint16_t n = 0; n < Modes.size(); ++n) {
-    keys.SetKeyHandler(KeyAlt1 + n, [this, mode = Modes[n]] { Config.PlayerMode = mode; });
-  }
+  KeyCode key = KeyAlt1;
+  for (const uint8_t mode : Modes) keys.SetKeyHandler(key++, [this, mode] { Config.PlayerMode = mode; });
   keys.SetKeyHandler(KeyAltX, [this] { Exit(); });
+  EnableMenuKeys();
 }
 
 void Launcher::ReadOverlayLines(uint16_t count, std::vector<std::string>& lines) {

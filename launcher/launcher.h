@@ -13,6 +13,7 @@
 #include "launcher/player_choice.h"
 #include "platform/runtime/text_file.h"
 #include "settings/player_config.h"
+#include "toolbox/sb_mixer.h"
 
 namespace sonvexa {
 
@@ -46,6 +47,13 @@ class Launcher {
   void PlayFiles();
   void LaunchPlayer(const std::string& path);
   void DosShell();
+  void FileMenu();
+  void SetupMenu();
+  void DevicesMenu();
+  void ChooseDevice();
+  void SbPortDialog();
+  void SbProMixerPanel();
+  void PanningPanel();
   // Turns a result word into the failure box that it calls for, if any.
   void EvaluateResult(uint16_t result_word);
 
@@ -63,10 +71,18 @@ class Launcher {
   void FailureBox(std::string_view text);
   std::vector<std::string> EngineDeviceNames() const;
   uint16_t StartChild(const ChildProgram& child);
+  // The frame that the three menus share: `build` fills the entries, `act` carries out a choice and
+  // returns false to end the program's run of the menu.
+  struct MenuFrame;
+  void RunPullDown(const MenuFrame& frame);
+  void EnableMenuKeys();
+  void WriteConfig();
+  void CovoxPortInput(uint8_t entry, const std::string& text);
 
   Runtime& rt_;
   LauncherUnits units_;
   TextFile overlay_;
+  SbMixer mixer_;
 };
 
 }  // namespace sonvexa

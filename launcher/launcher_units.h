@@ -18,6 +18,8 @@
 #include "toolbox/dyn_array.h"
 #include "toolbox/memory_unit.h"
 #include "toolbox/mouse_keys.h"
+#include "toolbox/num_conv.h"
+#include "toolbox/str_util.h"
 
 namespace sonvexa {
 
@@ -33,6 +35,8 @@ struct LauncherUnits {
   MouseDriver Mouse;
   KeyboardBios Keyboard;
   sonvexa::Console Console;
+  StrUtil Strings;
+  NumConv Numbers;
   sonvexa::DosUtil DosUtil;
   MouseKeys Keys;
   FileUtil Files;

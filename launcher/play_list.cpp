@@ -13,6 +13,7 @@ constexpr uint8_t ErrorColors = 0x5F;
 
 void Launcher::PlayFiles() {
   TextUi& ui = units_.Ui;
+  ui.Keys.SetKeyHandler(KeyAltD, [this] { ChooseDevice(); });
   const std::string extensions(ModeExtensions(Config.PlayerMode));
   for (;;) {
     if (Layout.VgaLayout) ui.Video.DisableBlink();
@@ -44,6 +45,7 @@ void Launcher::PlayFiles() {
     units_.Arrays.ArrayFree(list);
   }
   units_.Files.DosErase(TempDir + std::string(QuitMarkerName));
+  ui.Keys.DisableKeyHandler(KeyAltD);
 }
 
 uint16_t Launcher::StartChild(const ChildProgram& child) {
