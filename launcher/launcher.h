@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileutil/archive_walk.h"
 #include "launcher/launcher_units.h"
 #include "launcher/player_choice.h"
 #include "platform/runtime/text_file.h"
@@ -54,6 +55,12 @@ class Launcher {
   void SbPortDialog();
   void SbProMixerPanel();
   void PanningPanel();
+  // The member the user picks from an archive, unpacked into `TempDir`: its path, or empty.
+  std::string ExtractArchiveMember(const std::string& archive, ArchiveKind kind);
+  void ModuleCatalogue();
+  // A program along PATH (the current directory first), then in `fallback_dir`; only one that the host
+  // lets run counts. Empty when there is none.
+  std::string FindProgram(std::string_view name, std::string_view fallback_dir = {});
   // Turns a result word into the failure box that it calls for, if any.
   void EvaluateResult(uint16_t result_word);
 
@@ -78,6 +85,9 @@ class Launcher {
   void EnableMenuKeys();
   void WriteConfig();
   void CovoxPortInput(uint8_t entry, const std::string& text);
+  // Runs an archiver with the launcher in memory and its console output on NUL.
+  void RunArchiver(const std::string& program, const std::string& tail, const std::string& member_name,
+                   uint8_t window_row);
 
   Runtime& rt_;
   LauncherUnits units_;

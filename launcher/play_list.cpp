@@ -36,11 +36,17 @@ void Launcher::PlayFiles() {
 
     bool stop = false;
     for (uint16_t row = 1; row <= count && !stop; ++row) {
-      const std::string path = Cut(units_.Arrays.ArrayGetStr(list, row, 1), 69);
+      std::string path = Cut(units_.Arrays.ArrayGetStr(list, row, 1), 69);
       const std::string ext = ExtractExt(path);
-      const bool archive = ext == ".LZH" || ext == ".ZIP" || ext == ".PAK" || ext == ".ARC";
-      if (!archive && !path.empty()) LaunchPlayer(path);
+      std::optional<ArchiveKind> archive;
+      if (ext == ".LZH") archive = ArchiveKind::Lzh;
+      if (ext == ".ZIP") archive = ArchiveKind::Zip;
+      if (ext == ".PAK" || ext == ".ARC") archive = ArchiveKind::Arc;
+      if (archive) path = ExtractArchiveMember(path, *archive);
+      if (!path.empty()) LaunchPlayer(path);
       stop = units_.Files.FileExists(TempDir + std::string(QuitMarkerName));
+      // Only the file that was unpacked goes: its name is plain, without a pattern character.
+      if (archive && !path.empty()) units_.Files.DosErase(path);
     }
     units_.Arrays.ArrayFree(list);
   }
@@ -49,21 +55,7 @@ void Launcher::PlayFiles() {
 }
 
 uint16_t Launcher::StartChild(const ChildProgram& child) {
-  std::string program = child.Program;
-  if (child.SearchPath) {
-    std::string found;
-    std::vector<std::string> dirs = {""};
-    const std::string search = rt_.GetEnv("PATH");
-    for (std::string_view rest = search; !rest.empty();) {
-      const std::string_view dir = rest.substr(0, rest.find(';'));
-      rest.remove_prefix(std::min(rest.size(), dir.size() + 1));
-      if (!dir.empty()) dirs.push_back(AddBackslash(dir));
-    }
-    for (const std::string& dir : dirs) {
-      if (found.empty() && units_.Files.FileExists(dir + program)) found = dir + program;
-    }
-    program = found;
-  }
+  const std::string program = child.SearchPath ? FindProgram(child.Program) : child.Program;
   return units_.Swap.Run(program, child.Tail, TempDir + std::string(SwapFileName), swap_media::All);
 }
 
