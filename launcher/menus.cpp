@@ -110,6 +110,7 @@ void Launcher::FileMenu() {
                    [this, reopen](uint8_t entry, const std::string&) {
                      switch (entry) {
                        case 1: PlayFiles(); break;
+                       case 2: ModuleCatalogue(); break;
                        case 3: ChooseDevice(); break;
                        case 4: Config.PlayerMode = static_cast<uint8_t>(Config.PlayerMode + 1) % 5; break;
                        case 5:
