@@ -29,7 +29,7 @@ std::string Launcher::FindProgram(std::string_view name, std::string_view fallba
   }
   if (!fallback_dir.empty()) dirs.emplace_back(fallback_dir);
   for (const std::string& dir : dirs) {
-    const std::string candidate = dir + std::string(name);
+    std::string candidate = dir + std::string(name);
     if (!units_.Files.FileExists(candidate)) continue;
     // A DOS program of that name lying among the music is no program here.
     const DosResult<std::string> host_path = rt_.Dos.ToHostPath(candidate);
@@ -95,7 +95,7 @@ std::string Launcher::ExtractArchiveMember(const std::string& archive, ArchiveKi
   // The member lands under a plain name of its own, never over a file that is there: with TMP unset
   // that would be a file of the user's music folder.
   const std::string plain = PlainMemberName(picked->Name);
-  const std::string target = TempDir + plain;
+  std::string target = TempDir + plain;
   if (units_.Files.FileExists(target)) return {};
   switch (kind) {
     case ArchiveKind::Zip:

@@ -109,9 +109,10 @@ void Launcher::SbProMixerPanel() {
   constexpr std::array<std::string_view, 6> Labels = {"Mast", "Voic", " FM ", " CD ", "Micr", "Line"};
   uint8_t selected = 1;
   for (;;) {
-    for (uint8_t control = 1; control <= Labels.size(); ++control) {
+    for (size_t n = 0; n < Labels.size(); ++n) {
+      const auto control = static_cast<uint8_t>(n + 1);
       const auto x = static_cast<uint8_t>(8 * control + 10);
-      ui.Video.FastWriteAttr(x, 9, Labels[control - 1], control == selected ? 0x4E : 0x7F);
+      ui.Video.FastWriteAttr(x, 9, Labels[n], control == selected ? 0x4E : 0x7F);
       // A level that reads 0 (no mixer at the port) shows as 0 with no bar.
       const int left = std::max(mixer_.Get(control + sb_mixer::Left) - 1, 0);
       const int right = std::max(mixer_.Get(control + sb_mixer::Right) - 1, 0);
@@ -145,7 +146,7 @@ void Launcher::PanningPanel() {
   size_t selected = 0;
   for (;;) {
     for (size_t channel = 0; channel < ChannelCount; ++channel) {
-      const int pan = Config.ChannelPans[channel];
+      const int pan = int{Config.ChannelPans[channel]};
       const auto row = static_cast<uint8_t>(channel + 5);
       const uint8_t attr = channel == selected ? 0x16 : 0x1E;
       ui.Video.FastWriteAttr(6, row, IntToStrZ(static_cast<int32_t>(channel + 1), 2), 0x1A);

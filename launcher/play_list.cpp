@@ -34,6 +34,9 @@ void Launcher::PlayFiles() {
     units_.Arrays.ArrayCreate(list, std::max<uint16_t>(count, 1), 1, PlayPathWidth);
     for (uint16_t row = 1; row <= count; ++row) units_.Arrays.ArrayPutStr(list, row, 1, selected.Get(row));
 
+    // A quit marker that an earlier pass or run left behind does not stop this one: the module players
+    // make it anew when the user ends play with Esc.
+    units_.Files.DosErase(TempDir + std::string(QuitMarkerName));
     bool stop = false;
     for (uint16_t row = 1; row <= count && !stop; ++row) {
       std::string path = Cut(units_.Arrays.ArrayGetStr(list, row, 1), 69);
@@ -119,7 +122,10 @@ void Launcher::DosShell() {
   ui.Video.SetTextAttr(0, 7);
   units_.Console.Clear();
   ui.Video.SetCursor(cursor_shape::Underline);
-  units_.Console.Write("Type EXIT to return to Sonvexa...\r\n");
+  // The shell runs on the plain terminal, where this line stands above its prompt.
+  rt_.Host.Terminal.EndScreen();
+  constexpr std::string_view Hint = "Type EXIT to return to Sonvexa...\r\n";
+  rt_.Dos.Write(Dos::StdOut, {reinterpret_cast<const uint8_t*>(Hint.data()), Hint.size()});
   units_.Swap.Run(rt_.GetEnv("COMSPEC"), "", TempDir + std::string(SwapFileName), swap_media::All);
   ui.Video.RestoreScreenRect(1, 1, screen);
   ui.Video.DisableBlink();

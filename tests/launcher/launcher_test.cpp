@@ -1,0 +1,115 @@
+#include "launcher/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/pc/bios_data.h"
+#include "tests/support/dos_on_temp_dir.h"
+
+namespace sonvexa {
+namespace {
+
+// The launcher on D:, with its screen texts, a module to tag and PATH on D:\BIN.
+class LauncherTest : public testing::Test, protected test::DosOnTempDir {
+ protected:
+  LauncherTest() {
+    std::string texts;
+    for (int line = 1; line <= 69; ++line) texts += "line " + std::to_string(line) + "\r\n";
+    Dir.Write("SONVEX.000", texts);
+    Dir.Write("MUSIC/SONG.MOD", "not really a module");
+    std::filesystem::create_directory(Dir / "BIN");
+    for (const auto& [name, handle] :
+         {std::pair{"D:\\STDOUT.TXT", Dos::StdOut}, std::pair{"D:\\STDERR.TXT", Dos::StdErr}}) {
+      const uint16_t file = System.Create(name).Value;
+      System.ForceDuplicate(file, handle);
+      System.Close(file);
+    }
+    // One key at a time, as a user types.
+    Terminal().Ready = [this] {
+      return Pc.Memory.Word(bios_data::KeyBufferHead) == Pc.Memory.Word(bios_data::KeyBufferTail);
+    };
+    System.ChangeDirectory("D:\\MUSIC");
+    System.SetCurrentDrive(3);
+  }
+
+  // A program along PATH that writes its arguments, one to a line, beside itself.
+  void Recorder(const std::string& name) {
+    const std::filesystem::path path =
+        Dir.Write("BIN/" + name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/ARGS.TXT\"\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  // Enter on the welcome box, a mode key, F3, Space on the first file and F10.
+  void PlayFirstFileInMode(char mode_key) {
+    Terminal().Press(Key::Enter);
+    Terminal().Input.emplace_back(
+        TerminalKey{.Char = static_cast<uint8_t>(mode_key), .Modifiers = key_modifier::Alt});
+    Terminal().PressFunction(3);
+    Terminal().Press(Key::Down);  // past ".."
+    Terminal().Type(" ");
+    Terminal().PressFunction(10);
+  }
+
+  test::FakeTerminal& Terminal() { return Host.Terminal; }
+
+  bool ScreenShows(std::string_view text) {
+    std::string screen;
+    for (int i = 0; i < 80 * 50; ++i) screen += static_cast<char>(Pc.Memory.Byte(FarPtr{0xB800, 0} + i * 2));
+    return screen.find(text) != std::string::npos;
+  }
+
+  int Run() {
+    sonvexa::Host host = Host.Interfaces();
+    Runtime runtime(host, Pc, System,
+                    {.ProgramPath = "D:\\LAUNCHER", .Environment = {"PATH=D:\\BIN", "TMP=D:\\"}});
+    return runtime.Run([](Runtime& rt) { Launcher(rt).Main(); });
+  }
+};
+
+TEST_F(LauncherTest, AnOutsideProgramAlongPathGetsItsTail) {
+  Recorder("TRAXWORK.EXE");
+  // A DOS program of that name among the music, which the host does not let run, is passed over.
+  Dir.Write("MUSIC/TRAXWORK.EXE", "MZ");
+  bool box = false;
+  Terminal().OnPoll = [&] { box = box || ScreenShows("Fatal Error"); };
+  PlayFirstFileInMode('5');  // EDIT
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Dir.Read("BIN/ARGS.TXT"), (Dir / "MUSIC" / "SONG.MOD").string() + "\n");
+  EXPECT_FALSE(box);
+}
+
+TEST_F(LauncherTest, AMissingProgramShowsTheBox) {
+  bool box = false;
+  Terminal().OnPoll = [&] { box = box || ScreenShows("External File Not Found. Press <ESC>."); };
+  PlayFirstFileInMode('5');
+  Terminal().Press(Key::Escape);  // the box
+  Terminal().Press(Key::Escape);  // the selector
+  Terminal().Press(Key::Escape);  // the launcher
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(box);
+}
+
+TEST_F(LauncherTest, SettingsChangedInAMenuAreWrittenWhenItCloses) {
+  Terminal().Press(Key::Enter);
+  Terminal().Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = key_modifier::Alt});
+  Terminal().Press(Key::Down);
+  Terminal().Press(Key::Down);
+  Terminal().Press(Key::Down);
+  Terminal().Press(Key::Enter);  // loop the module
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(Dir.Read("SONVEX.CFG").find("[LoopModule]\r\nTRUE"), std::string::npos) << Dir.Read("SONVEX.CFG");
+}
+
+TEST_F(LauncherTest, WithoutItsScreenTextsTheLauncherEndsAtOnce) {
+  std::filesystem::remove(Dir / "SONVEX.000");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_NE(Dir.Read("STDOUT.TXT").find("missing overlay\n\x07"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sonvexa
