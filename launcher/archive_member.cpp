@@ -1,6 +1,7 @@
 // Playing a module out of an archive: the member list, the choice, and the archiver that unpacks the
 // chosen member into the temporary directory under its plain name.
 #include <filesystem>
+#include <utility>
 
 #include "launcher/launcher.h"
 #include "platform/archivers/member_name.h"
@@ -57,9 +58,14 @@ void Launcher::RunArchiver(const std::string& program, const std::string& tail,
     units_.Files.DosForceDupHandle(nul.Value, Dos::StdErr);
     rt_.Dos.Close(nul.Value);
   }
+  // The archiver writes nothing to see: the launcher's screen stays up while it runs.
+  const auto before = std::exchange(rt_.Dos.BeforeChild, nullptr);
+  const auto after = std::exchange(rt_.Dos.AfterChild, nullptr);
   rt_.SwapVectors();
   if (!program.empty()) rt_.Dos.Execute(program, tail);
   rt_.SwapVectors();
+  rt_.Dos.BeforeChild = before;
+  rt_.Dos.AfterChild = after;
   units_.Files.DosForceDupHandle(saved_out, Dos::StdOut);
   units_.Files.DosForceDupHandle(saved_err, Dos::StdErr);
   units_.Files.DosCloseHandle(saved_out);

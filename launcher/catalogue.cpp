@@ -82,16 +82,19 @@ void Launcher::ModuleCatalogue() {
   int32_t top = 0;
   KeyCode key = 0;
   for (;;) {
+    // Straight to video memory: a write into the window's last cell would scroll it.
+    const uint8_t text = units_.Console.TextAttribute;
     for (uint8_t i = 1; i <= rows; ++i) {
-      ui.Video.WriteAt(2, i, std::string(77, ' '));
+      const auto row = static_cast<uint8_t>(i + 2);
+      ui.Video.FastWriteAttr(3, row, std::string(77, ' '), text);
       const int32_t n = top + i - 1;
       if (n >= records) continue;
       const CatalogueEntry& entry = entries[n];
       const std::string title = entry.Title();
-      ui.Video.WriteAt(2, i, IntToStrZ(n + 1, 5) + (title.empty() ? "     " + entry.FileName : title));
-      ui.Video.WriteAt(35, i, entry.SizeText);
+      ui.Video.FastWriteAttr(3, row, IntToStrZ(n + 1, 5) + (title.empty() ? "     " + entry.FileName : title),
+                             text);
+      ui.Video.FastWriteAttr(36, row, entry.SizeText, text);
     }
-    const uint8_t text = units_.Console.TextAttribute;
     ui.Video.SetAttrRun(11, 1, text & 0x0F & 7, text >> 4, 25, true);
     key = units_.Keys.ReadKeyCode();
     const uint8_t low = static_cast<uint8_t>(key & 0xFF);

@@ -32,7 +32,8 @@ void Launcher::Main() {
   rt_.Exits.Add([this] { ExitProcedure(); });
   rt_.CheckBreak = false;
   // A child gets the plain terminal; the launcher's screen comes back whole with its next picture.
-  rt_.Dos.BeforeChild = [this] { rt_.Host.Terminal.EndScreen(); };
+  rt_.Dos.BeforeChild = [this] { rt_.Host.Terminal.LendToChild(); };
+  rt_.Dos.AfterChild = [this] { rt_.Host.Terminal.TakeBackFromChild(); };
 
   const std::string screen_switch = rt_.ParamCount() >= 1 ? Cut(rt_.ParamStr(1), 80) : "";
   TempDir = rt_.GetEnv("TMP").empty() ? "" : AddBackslash(rt_.GetEnv("TMP"));

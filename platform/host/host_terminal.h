@@ -86,6 +86,11 @@ class HostTerminal {
   // Ends the full screen, so that plain lines follow on the ordinary terminal. The next picture starts it
   // again.
   virtual void EndScreen() = 0;
+  // Around a child program that takes the terminal over: the full screen ends and the keys come as the
+  // user's shell expects them (echoed, by lines); afterwards they come one at a time again, and the next
+  // picture starts the full screen anew.
+  virtual void LendToChild() { EndScreen(); }
+  virtual void TakeBackFromChild() {}
 
   // Plain text in code page 437 on the ordinary terminal. CR, LF, backspace, tab and bell act as on a
   // teletype; every other byte shows as its glyph.

@@ -314,6 +314,15 @@ void SystemTerminal::LeaveScreen() {
 
 void SystemTerminal::EndScreen() { LeaveScreen(); }
 
+void SystemTerminal::LendToChild() {
+  LeaveScreen();
+  if (is_terminal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &signals.Original);
+}
+
+void SystemTerminal::TakeBackFromChild() {
+  if (is_terminal_) SetInputMode();
+}
+
 // Takes the terminal's size, and asks a terminal that is too small for the picture to grow.
 void SystemTerminal::Resize() {
   winsize size{};

@@ -30,6 +30,8 @@ class SystemTerminal final : public HostTerminal {
   bool HasMouse() const override { return has_mouse_; }
   bool Show(const TextPicture& picture) override;
   void EndScreen() override;
+  void LendToChild() override;
+  void TakeBackFromChild() override;
   void Write(std::string_view text) override;
   std::optional<TerminalEvent> Poll() override;
   bool InputEnded() const override;
