@@ -92,6 +92,72 @@ TEST_F(LauncherTest, AMissingProgramShowsTheBox) {
   EXPECT_TRUE(box);
 }
 
+// A ZIP with one stored member whose name climbs out of any directory.
+std::string HostileZip() {
+  const std::string name = "../../evil song.mod";
+  const std::string data = "MK";
+  std::string zip = "PK\x03\x04";
+  const auto word = [&](uint16_t value) {
+    zip += static_cast<char>(value & 0xFF);
+    zip += static_cast<char>(value >> 8);
+  };
+  word(10);  // version
+  word(0);   // flags
+  word(0);   // stored
+  word(0);
+  word(0);  // time, date
+  word(0);
+  word(0);  // CRC
+  word(static_cast<uint16_t>(data.size()));
+  word(0);
+  word(static_cast<uint16_t>(data.size()));
+  word(0);
+  word(static_cast<uint16_t>(name.size()));
+  word(0);
+  return zip + name + data;
+}
+
+TEST_F(LauncherTest, AnArchiveMemberLandsUnderAPlainNameAndGoesAfterPlay) {
+  Dir.Write("MUSIC/EVIL.ZIP", HostileZip());
+  // The archiver records its command line and unpacks by making the file it is asked for.
+  const std::filesystem::path path = Dir.Write(
+      "BIN/PKUNZIP.EXE", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/ARGS.TXT\"\nprintf x > \"$3$4\"\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  bool unpacked = false;
+  Terminal().OnPoll = [&] { unpacked = unpacked || Dir.Has("EVIL_SON.MOD"); };
+  Terminal().Press(Key::Enter);
+  Terminal().PressFunction(3);
+  Terminal().Press(Key::Down);  // EVIL.ZIP
+  Terminal().Type(" ");
+  Terminal().PressFunction(10);
+  Terminal().Press(Key::Enter);   // the member
+  Terminal().Press(Key::Escape);  // no player for it on D:
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  const std::string archive = (Dir / "MUSIC" / "EVIL.ZIP").string();
+  EXPECT_EQ(Dir.Read("BIN/ARGS.TXT"), "/o\n" + archive + "\n" + Dir.Path().string() + "/\nEVIL_SON.MOD\n");
+  EXPECT_TRUE(unpacked);
+  EXPECT_FALSE(Dir.Has("EVIL_SON.MOD"));
+}
+
+TEST_F(LauncherTest, AMemberNeverReplacesAFileThatIsThere) {
+  Dir.Write("MUSIC/EVIL.ZIP", HostileZip());
+  Dir.Write("EVIL_SON.MOD", "mine");
+  Recorder("PKUNZIP.EXE");
+  Terminal().Press(Key::Enter);
+  Terminal().PressFunction(3);
+  Terminal().Press(Key::Down);
+  Terminal().Type(" ");
+  Terminal().PressFunction(10);
+  Terminal().Press(Key::Enter);
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(Dir.Has("BIN/ARGS.TXT"));
+  EXPECT_EQ(Dir.Read("EVIL_SON.MOD"), "mine");
+}
+
 TEST_F(LauncherTest, SettingsChangedInAMenuAreWrittenWhenItCloses) {
   Terminal().Press(Key::Enter);
   Terminal().Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = key_modifier::Alt});
