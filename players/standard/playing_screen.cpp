@@ -1,0 +1,254 @@
+// The standard player's playing screen: the memory line, the header with its status values, the
+// fade-out that N starts, and the lower area's views. DisplayTick runs from the sequencer's tick, in
+// interrupt context, and writes straight into video memory at fixed places.
+#include <algorithm>
+
+#include "engine/module/period_table.h"
+#include "players/standard/standard_player.h"
+#include "toolbox/str_util.h"
+
+namespace sonvexa {
+namespace {
+
+// Where the header's values stand, and in which colours.
+struct Field {
+  uint8_t X, Y, Attr;
+};
+constexpr Field TitleField{16, 3, 0x24};
+constexpr Field PositionField{16, 4, 0x21};
+constexpr Field FormatField{16, 5, 0x20};
+constexpr Field DeviceField{16, 6, 0x2B};
+constexpr Field VolumeBarField{16, 7, 0x2E};
+constexpr uint8_t VolumeBarOffAttr = 0x27;
+constexpr Field PercentField{38, 7, 0x2E};
+constexpr Field SpeedField{49, 3, 0x2A};
+constexpr Field TempoField{49, 4, 0x25};
+constexpr Field RateField{71, 3, 0x28};
+constexpr Field FilterOnField{71, 4, 0x24};
+constexpr Field FilterOffField{71, 5, 0x24};
+constexpr Field OutputFilterField{71, 6, 0x21};
+constexpr Field LoopField{71, 7, 0x20};
+constexpr Field StereoField{72, 1, 0x70};
+constexpr uint8_t MemoryLineAttr = 0x70;
+
+constexpr int VolumeBarCells = 21;
+constexpr uint8_t BarChar = 0xDB;
+constexpr std::array<uint8_t, 4> ScoreColumns{16, 29, 42, 55};
+constexpr std::string_view RowSeparator = " \xB3 ";
+constexpr int ScoreLineWidth = 60;
+constexpr int PlayingScreenRow = 17;  // the score page shows the row being played here
+
+std::string OnOff(bool on) { return std::string(OnOffText[on ? 1 : 0]) + " "; }
+
+bool IsFourChannelFormat(ModuleFormat format) {
+  switch (format) {
+    case ModuleFormat::ModEdit:
+    case ModuleFormat::NoiseTracker:
+    case ModuleFormat::StarTrekker:
+    case ModuleFormat::SoundTracker15:
+    case ModuleFormat::ScreamTracker2: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void StandardPlayer::ClearPanel() {
+  sequencer_.HookEnabled = false;
+  frame_.BlankPanel();
+  sequencer_.HookEnabled = true;
+}
+
+void StandardPlayer::ShowMemoryLine() {
+  HeapGroup& heaps = units_.Memory.AllHeaps;
+  const uint32_t total = heaps.Size() >> 10;
+  const uint32_t free = heaps.MemAvail() >> 10;
+  const uint32_t allocated = (heaps.Size() - heaps.MemAvail()) >> 10;
+  VideoOutput& video = units_.Video;
+  video.FastWriteAttr(1, 1, std::string(80, ' '), MemoryLineAttr);
+  video.FastWriteAttr(20, 1,
+                      "Mem: " + IntToStrZ(static_cast<int32_t>(total), 3) + "k tot. - " +
+                          IntToStrZ(static_cast<int32_t>(allocated), 3) + "k alloc. - " +
+                          IntToStrZ(static_cast<int32_t>(free), 3) + "k free",
+                      MemoryLineAttr);
+}
+
+void StandardPlayer::DrawHeader() {
+  ShowMemoryLine();
+  frame_.WriteHeaderLabels();
+  VideoOutput& video = units_.Video;
+  video.FastWriteAttr(TitleField.X, TitleField.Y, Cut(module_.TitleString, 21), TitleField.Attr);
+  video.FastWriteAttr(FormatField.X, FormatField.Y, module_.FormatName(), FormatField.Attr);
+  video.FastWriteAttr(DeviceField.X, DeviceField.Y,
+                      "#" + IntToStr(device_number_) + ":" + output_.CurrentDevice()->GetName(),
+                      DeviceField.Attr);
+  const bool mono = settings_.MonoMode && IsFourChannelFormat(module_.FormatCode);
+  video.FastWriteAttr(StereoField.X, StereoField.Y, mono ? " Mono " : "Stereo", StereoField.Attr);
+}
+
+void StandardPlayer::DisplayTick() {
+  if (!sequencer_.IsPlaying) return;
+  if (fade_active_ && fade_busy_ == 0) {
+    ++fade_busy_;
+    FadeStep();
+    --fade_busy_;
+  }
+  if (display_busy_ != 0) return;
+  ++display_busy_;
+  DrawStatus();
+  if (frame_.ViewMode <= 3) {
+    DrawScorePage(frame_.ViewMode);
+  } else if (frame_.ViewMode == view_mode::Channels) {
+    DrawChannelView();
+  } else if (frame_.ViewMode == view_mode::SampleNames) {
+    DrawSampleGrid();
+  }
+  --display_busy_;
+}
+
+void StandardPlayer::FadeStep() {
+  fade_accumulator_ = static_cast<uint16_t>(fade_accumulator_ + config_.FadeSpeed);
+  for (int step = fade_accumulator_ / 256; step > 0; --step) {
+    fade_done_ = true;
+    for (uint8_t& gain : settings_.ChannelGain) {
+      if (gain > 0) {
+        --gain;
+        fade_done_ = false;
+      }
+    }
+    if (config_.MasterVolume > 0) --config_.MasterVolume;
+  }
+  fade_accumulator_ %= 256;
+}
+
+void StandardPlayer::DrawStatus() {
+  VideoOutput& video = units_.Video;
+  const RowRecord* row = sequencer_.CurrentRowRecord;
+  if (row != nullptr) {
+    video.FastWriteAttr(PositionField.X, PositionField.Y,
+                        IntToStrZ(row->Order, 3) + "/" + IntToStrZ(module_.SongLength, 3) + "/" +
+                            IntToStrZ(row->Row, 3) + " (" + IntToStrZ(module_.OrderEntry(row->Order), 3) +
+                            ")",
+                        PositionField.Attr);
+  }
+  const int lit = config_.MasterVolume / 12;
+  video.FastWriteAttr(VolumeBarField.X, VolumeBarField.Y, std::string(lit, static_cast<char>(BarChar)),
+                      VolumeBarField.Attr);
+  video.FastWriteAttr(static_cast<uint8_t>(VolumeBarField.X + lit), VolumeBarField.Y,
+                      std::string(VolumeBarCells - lit, static_cast<char>(BarChar)), VolumeBarOffAttr);
+  video.FastWriteAttr(PercentField.X, PercentField.Y, IntToStrZ(config_.MasterVolume * 100 / 255, 3),
+                      PercentField.Attr);
+  video.FastWriteAttr(SpeedField.X, SpeedField.Y, IntToStrZ(sequencer_.SongSpeed, 3), SpeedField.Attr);
+  video.FastWriteAttr(TempoField.X, TempoField.Y, IntToStrZ(sequencer_.SongTempo, 3), TempoField.Attr);
+  video.FastWriteAttr(RateField.X, RateField.Y, IntToStrZ(output_.RequestedRate, 5), RateField.Attr);
+  video.FastWriteAttr(FilterOnField.X, FilterOnField.Y, IntToStr(static_cast<int>(sequencer_.FilterTypeE0On)),
+                      FilterOnField.Attr);
+  video.FastWriteAttr(FilterOffField.X, FilterOffField.Y,
+                      IntToStr(static_cast<int>(sequencer_.FilterTypeE0Off)), FilterOffField.Attr);
+  video.FastWriteAttr(OutputFilterField.X, OutputFilterField.Y, OnOff(output_.Settings.MonoOutputFilter),
+                      OutputFilterField.Attr);
+  video.FastWriteAttr(LoopField.X, LoopField.Y, OnOff(sequencer_.SongLoops), LoopField.Attr);
+}
+
+const SampleObject* StandardPlayer::SampleOrNone(int number) const {
+  return number >= 1 ? module_.FindSample(static_cast<size_t>(number)) : nullptr;
+}
+
+void StandardPlayer::DrawScorePage(uint8_t page) {
+  const RowRecord* record = sequencer_.CurrentRowRecord;
+  if (record == nullptr) return;
+  VideoOutput& video = units_.Video;
+  const int current = record->Row;
+  const int order = record->Order;
+  const int first = page * 4 + 1;
+  const int last = std::min<int>(module_.ChannelCount, first + 3);
+  const PatternObject* pattern = module_.PatternAtOrder(order);
+  const int rows = pattern != nullptr ? pattern->Rows : 0;
+  const uint8_t gain_row = static_cast<uint8_t>(frame_.LastRow - 1);
+  for (int i = current - 6; i <= current + frame_.PanelRows - 9; ++i) {
+    const auto y = static_cast<uint8_t>(i - current + PlayingScreenRow);
+    if (i < 1 || i > rows) {
+      video.FastWriteAttr(5, y, std::string(ScoreLineWidth, ' '), 0x1F);
+      continue;
+    }
+    std::string line = std::string(RowSeparator) + units_.Numbers.ByteToHex(static_cast<uint8_t>(i)) +
+                       std::string(RowSeparator);
+    for (int c = first; c <= last; ++c) {
+      const NoteCell cell = module_.ReadNoteCell(order, i, c);
+      std::string note = PeriodNoteName(cell.Period).substr(0, 3);
+      if (note == "C 0") note = "---";
+      const std::string sample = cell.Instrument == 0 ? "--" : IntToStrZ(cell.Instrument, 2);
+      const std::string effect = EffectCodeText(cell.Effect).substr(0, 2);
+      std::string param;
+      if (cell.Effect == 0) {
+        param = "--";
+      } else if (effect.size() == 2) {
+        param = std::string(1, units_.Numbers.HexDigit(LowNibble(cell.Param)));
+      } else {
+        param = units_.Numbers.ByteToHex(cell.Param);
+      }
+      line += note + " " + sample + " " + effect + param + std::string(RowSeparator);
+      line = line.substr(0, ScoreLineWidth);
+      video.FastWriteAttr(ScoreColumns[c - first], gain_row, IntToStrZ(settings_.ChannelGain[c - 1], 3),
+                          0x1A);
+    }
+    video.FastWriteAttr(5, y, line, i == current ? 0x70 : 0x1F);
+  }
+}
+
+void StandardPlayer::DrawChannelView() {
+  const RowRecord* record = sequencer_.CurrentRowRecord;
+  if (record == nullptr) return;
+  VideoOutput& video = units_.Video;
+  for (int c = 1; c <= shown_channels_; ++c) {
+    const auto y = static_cast<uint8_t>(c + 9);
+    if (!sequencer_.ChannelEnabled[c - 1]) {
+      video.SetAttrRun(4, y, 1, 8, 25, false);
+      continue;
+    }
+    const NoteCell cell = module_.ReadNoteCell(record->Order, record->Row, c);
+    video.FastWriteAttr(4, y, IntToStrZ(c, 2), 0x1F);
+    uint8_t& level = level_meters_[c - 1];
+    if (cell.Period != 0) {
+      const SampleObject* sample = SampleOrNone(cell.Instrument);
+      const SampleHeader* header = sample != nullptr ? sample->Header() : nullptr;
+      const int volume = header != nullptr ? header->DefaultVolume : 0;
+      level = static_cast<uint8_t>(volume == 0 ? 0 : std::min(volume * 4 - 1, 255));
+      video.FastWriteAttr(7, y, PadRight(sample != nullptr ? sample->NameText() : "", 22), 0x1B);
+      video.FastWriteAttr(32, y, PeriodNoteName(cell.Period), 0x1C);
+    } else if (level >= 15) {
+      level = static_cast<uint8_t>(level - 15);
+    }
+    video.FastWriteChars(36, y, PadRight(std::string(level / 8, static_cast<char>(meter_char_)), 32));
+    video.FastWriteAttr(69, y, IntToStrZ(settings_.ChannelGain[c - 1], 3), 0x17);
+    video.FastWriteAttr(73, y, EffectCodeText(cell.Effect) + " ", 0x1D);
+    video.FastWriteAttr(76, y, std::string(1, channel_letters_[c - 1]), 0x1E);
+  }
+}
+
+void StandardPlayer::DrawSampleGrid() {
+  VideoOutput& video = units_.Video;
+  const int rows = frame_.PanelRows;
+  const auto name_of = [&](int n) {
+    const SampleObject* sample = SampleOrNone(n);
+    return Cut(sample != nullptr ? sample->NameText() : "", 22);
+  };
+  const auto place = [&](int n) {
+    return std::pair<uint8_t, uint8_t>(static_cast<uint8_t>((n - 1) / rows * 25 + 3),
+                                       static_cast<uint8_t>((n - 1) % rows + 10));
+  };
+  for (int n = 1; n <= 3 * rows; ++n) {
+    const auto [x, y] = place(n);
+    video.FastWriteAttr(x, y, name_of(n), 0x1F);
+  }
+  const RowRecord* record = sequencer_.CurrentRowRecord;
+  if (record == nullptr) return;
+  for (int c = 1; c <= module_.ChannelCount; ++c) {
+    const int s = module_.ReadNoteCell(record->Order, record->Row, c).Instrument;
+    if (s < 1 || s > 3 * rows) continue;
+    const auto [x, y] = place(s);
+    video.FastWriteAttr(x, y, name_of(s), 0x70);
+  }
+}
+
+}  // namespace sonvexa
