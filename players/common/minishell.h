@@ -38,7 +38,7 @@ class Minishell {
   void Dir(std::string parameter);
   void Type(const std::string& name);
   // COPY, MOVE and REN: a source and a destination.
-  void TwoNames(int command, std::string_view parameter, bool parameter_cut);
+  void TwoNames(int n, std::string_view parameter, bool parameter_cut);
 
   PlayerFrame& frame_;
   PlayerUnits& units_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/module/period_table.h"
+#include "players/common/screen_text.h"
 #include "players/standard/standard_player.h"
 #include "toolbox/str_util.h"
 
@@ -38,7 +39,13 @@ constexpr std::string_view RowSeparator = " \xB3 ";
 constexpr int ScoreLineWidth = 60;
 constexpr int PlayingScreenRow = 17;  // the score page shows the row being played here
 
-std::string OnOff(bool on) { return std::string(OnOffText[on ? 1 : 0]) + " "; }
+ScreenText OnOff(bool on) {
+  ScreenText text;
+  text.Add(OnOffText[on ? 1 : 0]).Add(' ');
+  return text;
+}
+
+constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
 bool IsFourChannelFormat(ModuleFormat format) {
   switch (format) {
@@ -123,31 +130,30 @@ void StandardPlayer::FadeStep() {
 
 void StandardPlayer::DrawStatus() {
   VideoOutput& video = units_.Video;
-  const RowRecord* row = sequencer_.CurrentRowRecord;
-  if (row != nullptr) {
-    video.FastWriteAttr(PositionField.X, PositionField.Y,
-                        IntToStrZ(row->Order, 3) + "/" + IntToStrZ(module_.SongLength, 3) + "/" +
-                            IntToStrZ(row->Row, 3) + " (" + IntToStrZ(module_.OrderEntry(row->Order), 3) +
-                            ")",
-                        PositionField.Attr);
+  const auto number = [&video](const Field& field, uint32_t value, int digits) {
+    video.FastWriteAttr(field.X, field.Y, ScreenText().Number(value, digits).View(), field.Attr);
+  };
+  if (const RowRecord* row = sequencer_.CurrentRowRecord; row != nullptr) {
+    ScreenText position;
+    position.Number(row->Order, 3).Add('/').Number(module_.SongLength, 3).Add('/').Number(row->Row, 3);
+    position.Add(" (").Number(module_.OrderEntry(row->Order), 3).Add(')');
+    video.FastWriteAttr(PositionField.X, PositionField.Y, position.View(), PositionField.Attr);
   }
   const int lit = config_.MasterVolume / 12;
-  video.FastWriteAttr(VolumeBarField.X, VolumeBarField.Y, std::string(lit, static_cast<char>(BarChar)),
+  const auto bar = static_cast<char>(BarChar);
+  video.FastWriteAttr(VolumeBarField.X, VolumeBarField.Y, ScreenText().Add(bar, lit).View(),
                       VolumeBarField.Attr);
   video.FastWriteAttr(static_cast<uint8_t>(VolumeBarField.X + lit), VolumeBarField.Y,
-                      std::string(VolumeBarCells - lit, static_cast<char>(BarChar)), VolumeBarOffAttr);
-  video.FastWriteAttr(PercentField.X, PercentField.Y, IntToStrZ(config_.MasterVolume * 100 / 255, 3),
-                      PercentField.Attr);
-  video.FastWriteAttr(SpeedField.X, SpeedField.Y, IntToStrZ(sequencer_.SongSpeed, 3), SpeedField.Attr);
-  video.FastWriteAttr(TempoField.X, TempoField.Y, IntToStrZ(sequencer_.SongTempo, 3), TempoField.Attr);
-  video.FastWriteAttr(RateField.X, RateField.Y, IntToStrZ(output_.RequestedRate, 5), RateField.Attr);
-  video.FastWriteAttr(FilterOnField.X, FilterOnField.Y, IntToStr(static_cast<int>(sequencer_.FilterTypeE0On)),
-                      FilterOnField.Attr);
-  video.FastWriteAttr(FilterOffField.X, FilterOffField.Y,
-                      IntToStr(static_cast<int>(sequencer_.FilterTypeE0Off)), FilterOffField.Attr);
-  video.FastWriteAttr(OutputFilterField.X, OutputFilterField.Y, OnOff(output_.Settings.MonoOutputFilter),
-                      OutputFilterField.Attr);
-  video.FastWriteAttr(LoopField.X, LoopField.Y, OnOff(sequencer_.SongLoops), LoopField.Attr);
+                      ScreenText().Add(bar, VolumeBarCells - lit).View(), VolumeBarOffAttr);
+  number(PercentField, config_.MasterVolume * 100 / 255, 3);
+  number(SpeedField, sequencer_.SongSpeed, 3);
+  number(TempoField, sequencer_.SongTempo, 3);
+  number(RateField, output_.RequestedRate, 5);
+  number(FilterOnField, static_cast<uint32_t>(sequencer_.FilterTypeE0On), 1);
+  number(FilterOffField, static_cast<uint32_t>(sequencer_.FilterTypeE0Off), 1);
+  video.FastWriteAttr(OutputFilterField.X, OutputFilterField.Y,
+                      OnOff(output_.Settings.MonoOutputFilter).View(), OutputFilterField.Attr);
+  video.FastWriteAttr(LoopField.X, LoopField.Y, OnOff(sequencer_.SongLoops).View(), LoopField.Attr);
 }
 
 const SampleObject* StandardPlayer::SampleOrNone(int number) const {
@@ -164,35 +170,38 @@ void StandardPlayer::DrawScorePage(uint8_t page) {
   const int last = std::min<int>(module_.ChannelCount, first + 3);
   const PatternObject* pattern = module_.PatternAtOrder(order);
   const int rows = pattern != nullptr ? pattern->Rows : 0;
-  const uint8_t gain_row = static_cast<uint8_t>(frame_.LastRow - 1);
+  const auto gain_row = static_cast<uint8_t>(frame_.LastRow - 1);
   for (int i = current - 6; i <= current + frame_.PanelRows - 9; ++i) {
     const auto y = static_cast<uint8_t>(i - current + PlayingScreenRow);
+    ScreenText line;
     if (i < 1 || i > rows) {
-      video.FastWriteAttr(5, y, std::string(ScoreLineWidth, ' '), 0x1F);
+      video.FastWriteAttr(5, y, line.PadTo(ScoreLineWidth).View(), 0x1F);
       continue;
     }
-    std::string line = std::string(RowSeparator) + units_.Numbers.ByteToHex(static_cast<uint8_t>(i)) +
-                       std::string(RowSeparator);
+    line.Add(RowSeparator).Add(HexDigits[i >> 4 & 0xF]).Add(HexDigits[i & 0xF]).Add(RowSeparator);
     for (int c = first; c <= last; ++c) {
       const NoteCell cell = module_.ReadNoteCell(order, i, c);
-      std::string note = PeriodNoteName(cell.Period).substr(0, 3);
-      if (note == "C 0") note = "---";
-      const std::string sample = cell.Instrument == 0 ? "--" : IntToStrZ(cell.Instrument, 2);
-      const std::string effect = EffectCodeText(cell.Effect).substr(0, 2);
-      std::string param;
-      if (cell.Effect == 0) {
-        param = "--";
-      } else if (effect.size() == 2) {
-        param = std::string(1, units_.Numbers.HexDigit(LowNibble(cell.Param)));
+      const std::string note = PeriodNoteName(cell.Period);
+      line.Add(note == "C 0" ? std::string_view("---") : std::string_view(note).substr(0, 3)).Add(' ');
+      if (cell.Instrument == 0) {
+        line.Add("--");
       } else {
-        param = units_.Numbers.ByteToHex(cell.Param);
+        line.Number(cell.Instrument, 2);
       }
-      line += note + " " + sample + " " + effect + param + std::string(RowSeparator);
-      line = line.substr(0, ScoreLineWidth);
-      video.FastWriteAttr(ScoreColumns[c - first], gain_row, IntToStrZ(settings_.ChannelGain[c - 1], 3),
-                          0x1A);
+      const std::string effect = EffectCodeText(cell.Effect);
+      line.Add(' ').Add(std::string_view(effect).substr(0, 2));
+      if (cell.Effect == 0) {
+        line.Add("--");
+      } else if (effect.size() >= 2) {
+        line.Add(HexDigits[LowNibble(cell.Param)]);
+      } else {
+        line.Add(HexDigits[HighNibble(cell.Param)]).Add(HexDigits[LowNibble(cell.Param)]);
+      }
+      line.Add(RowSeparator).PadTo(std::min(line.Size(), size_t{ScoreLineWidth}));
+      video.FastWriteAttr(ScoreColumns[c - first], gain_row,
+                          ScreenText().Number(settings_.ChannelGain[c - 1], 3).View(), 0x1A);
     }
-    video.FastWriteAttr(5, y, line, i == current ? 0x70 : 0x1F);
+    video.FastWriteAttr(5, y, line.View(), i == current ? 0x70 : 0x1F);
   }
 }
 
@@ -207,22 +216,23 @@ void StandardPlayer::DrawChannelView() {
       continue;
     }
     const NoteCell cell = module_.ReadNoteCell(record->Order, record->Row, c);
-    video.FastWriteAttr(4, y, IntToStrZ(c, 2), 0x1F);
+    video.FastWriteAttr(4, y, ScreenText().Number(c, 2).View(), 0x1F);
     uint8_t& level = level_meters_[c - 1];
     if (cell.Period != 0) {
       const SampleObject* sample = SampleOrNone(cell.Instrument);
       const SampleHeader* header = sample != nullptr ? sample->Header() : nullptr;
       const int volume = header != nullptr ? header->DefaultVolume : 0;
       level = static_cast<uint8_t>(volume == 0 ? 0 : std::min(volume * 4 - 1, 255));
-      video.FastWriteAttr(7, y, PadRight(sample != nullptr ? sample->NameText() : "", 22), 0x1B);
+      video.FastWriteAttr(
+          7, y, ScreenText().Add(sample != nullptr ? sample->NameText() : "").PadTo(22).View(), 0x1B);
       video.FastWriteAttr(32, y, PeriodNoteName(cell.Period), 0x1C);
     } else if (level >= 15) {
       level = static_cast<uint8_t>(level - 15);
     }
-    video.FastWriteChars(36, y, PadRight(std::string(level / 8, static_cast<char>(meter_char_)), 32));
-    video.FastWriteAttr(69, y, IntToStrZ(settings_.ChannelGain[c - 1], 3), 0x17);
-    video.FastWriteAttr(73, y, EffectCodeText(cell.Effect) + " ", 0x1D);
-    video.FastWriteAttr(76, y, std::string(1, channel_letters_[c - 1]), 0x1E);
+    video.FastWriteChars(36, y, ScreenText().Add(static_cast<char>(meter_char_), level / 8).PadTo(32).View());
+    video.FastWriteAttr(69, y, ScreenText().Number(settings_.ChannelGain[c - 1], 3).View(), 0x17);
+    video.FastWriteAttr(73, y, ScreenText().Add(EffectCodeText(cell.Effect)).Add(' ').View(), 0x1D);
+    video.FastWriteAttr(76, y, std::string_view(&channel_letters_[c - 1], 1), 0x1E);
   }
 }
 
@@ -231,7 +241,7 @@ void StandardPlayer::DrawSampleGrid() {
   const int rows = frame_.PanelRows;
   const auto name_of = [&](int n) {
     const SampleObject* sample = SampleOrNone(n);
-    return Cut(sample != nullptr ? sample->NameText() : "", 22);
+    return sample != nullptr ? std::string_view(sample->NameText()).substr(0, 22) : std::string_view();
   };
   const auto place = [&](int n) {
     return std::pair<uint8_t, uint8_t>(static_cast<uint8_t>((n - 1) / rows * 25 + 3),

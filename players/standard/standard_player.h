@@ -37,7 +37,7 @@ class StandardPlayer {
   void ReadConfig();
   // True when Esc ended it.
   bool PlayModule();
-  void Command(uint16_t key);
+  void Command(uint16_t word);
   void ChannelCommand(uint16_t key);
   void ScorePage(uint8_t page);
   void StepMixRate(int8_t step);

@@ -1,0 +1,140 @@
+#include "players/standard/standard_player.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/bios_data.h"
+#include "tests/support/dos_on_temp_dir.h"
+
+namespace sonvexa {
+namespace {
+
+using testing::HasSubstr;
+
+// A four-channel module of one pattern: a note of a short looped sample on every fourth row.
+std::vector<uint8_t> TinyModule() {
+  std::vector<uint8_t> bytes(20 + 31 * 30, 0);
+  const std::string title = "tiny";
+  std::copy(title.begin(), title.end(), bytes.begin());
+  const size_t record = 20;  // sample 1
+  const std::string name = "square";
+  std::copy(name.begin(), name.end(), bytes.begin() + record);
+  bytes[record + 23] = 16;  // 32 bytes
+  bytes[record + 25] = 64;  // volume
+  bytes[record + 29] = 16;  // loop of 32 bytes
+  bytes.push_back(1);       // song length
+  bytes.push_back(127);
+  bytes.resize(bytes.size() + 128, 0);
+  for (const char c : std::string("M.K.")) bytes.push_back(static_cast<uint8_t>(c));
+  for (int row = 0; row < 64; ++row) {
+    for (int channel = 0; channel < 4; ++channel) {
+      const bool note = row % 4 == 0 && channel == 0;
+      bytes.push_back(0);
+      bytes.push_back(note ? 214 : 0);  // period 214
+      bytes.push_back(note ? 0x10 : 0);
+      bytes.push_back(0);
+    }
+  }
+  for (int i = 0; i < 32; ++i) bytes.push_back(i < 16 ? 0x40 : 0xC0);
+  return bytes;
+}
+
+constexpr std::string_view RawConfig =
+    "Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nRaw Sample File\r\n[Frequency]\r\n8000\r\n22000\r\n";
+
+class StandardPlayerTest : public testing::Test, protected test::DosOnTempDir {
+ protected:
+  StandardPlayerTest() {
+    Dir.Write("SUITE/SONVEX.000", "help\r\n");
+    Dir.Write("SUITE/SONVEX.CFG", RawConfig);
+    Dir.Write("TEMP/KEEP.TXT", "temporary files live here");
+    const std::vector<uint8_t> module = TinyModule();
+    Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
+    System.SetCurrentDrive(3);
+    const uint16_t out = System.Create("D:\\STDOUT.TXT").Value;
+    System.ForceDuplicate(out, Dos::StdOut);
+    System.Close(out);
+  }
+
+  int Play(bool mixer_panel = true) {
+    Runtime runtime(host_, Pc, System,
+                    {.ProgramPath = "D:\\SUITE\\SXPCLASS.OVL",
+                     .Parameters = {"D:\\SONG.MOD"},
+                     .Environment = {"TMP=D:\\TEMP"}});
+    return runtime.Run([&](Runtime& rt) { StandardPlayer(rt, {.HasMixerPanel = mixer_panel}).PlayerMain(); });
+  }
+
+  std::string Screen() {
+    std::string text;
+    for (int i = 0; i < 80 * 25; ++i) text += static_cast<char>(Pc.Memory.Byte(FarPtr{0xB800, 0} + i * 2));
+    return text;
+  }
+
+  // Hands the keys out as a user types them, and calls `look` while `left` keys are still to come.
+  void OneKeyAtATime(std::function<void()> look, size_t left) {
+    const auto buffer_empty = [this] {
+      return Pc.Memory.Word(bios_data::KeyBufferHead) == Pc.Memory.Word(bios_data::KeyBufferTail);
+    };
+    Host.Terminal.Ready = buffer_empty;
+    Host.Terminal.OnPoll = [this, buffer_empty, look = std::move(look), left] {
+      if (Host.Terminal.Input.size() == left && buffer_empty()) look();
+    };
+  }
+
+  sonvexa::Host host_ = Host.Interfaces();
+};
+
+TEST_F(StandardPlayerTest, PlaysTheSongToItsEndIntoTheRawFile) {
+  // A marker left from an earlier run goes.
+  Dir.Write("TEMP/THEREISX.TMP");
+  EXPECT_EQ(Play(), 0);
+  // 64 rows at speed 6 last 7.68 s; the raw file holds a byte a sample at the device's rate.
+  const size_t bytes = Dir.Read("SONG.RAW").size();
+  EXPECT_NEAR(static_cast<double>(bytes), 7.68 * 8000, 8000 * 0.05);
+  EXPECT_FALSE(Dir.Has("TEMP/THEREISX.TMP"));
+}
+
+TEST_F(StandardPlayerTest, EscLeavesTheQuitMarker) {
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  EXPECT_TRUE(Dir.Has("TEMP/THEREISX.TMP"));
+  EXPECT_LT(Dir.Read("SONG.RAW").size(), 8000U);
+}
+
+TEST_F(StandardPlayerTest, WithoutItsScreenTextsItEndsWithCode1) {
+  std::filesystem::remove(Dir / "SUITE/SONVEX.000");
+  EXPECT_EQ(Play(), 1);
+  EXPECT_THAT(Dir.Read("STDOUT.TXT"), HasSubstr("missing overlay"));
+  EXPECT_FALSE(Dir.Has("SONG.RAW"));
+}
+
+TEST_F(StandardPlayerTest, AFileThatDoesNotLoadShowsTheFatalErrorBox) {
+  Dir.Write("SONG.MOD", "too short");
+  std::string screen;
+  OneKeyAtATime([&] { screen = Screen(); }, 1);
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  EXPECT_THAT(screen, HasSubstr("File Damaged. Press <ESC>."));
+  EXPECT_FALSE(Dir.Has("TEMP/THEREISX.TMP"));
+}
+
+TEST_F(StandardPlayerTest, TheMinishellRefusesAParameterThatItHadToCut) {
+  Host.Terminal.PressFunction(10);
+  // Cut to its first 30 characters, the parameter would be D:\SONG.* and blanks.
+  Host.Terminal.Type("DEL D:\\SONG.*" + std::string(21, ' ') + "KEEP\r");
+  Host.Terminal.Type("DEL D:\\NONE.*\r");
+  std::string screen;
+  OneKeyAtATime([&] { screen = Screen(); }, 6);
+  Host.Terminal.Type("EXIT\r");
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  EXPECT_TRUE(Dir.Has("SONG.MOD"));
+  EXPECT_THAT(screen, HasSubstr("Err #3"));
+  // A mask that matches nothing reports the search's error.
+  EXPECT_THAT(screen, HasSubstr("Err #18"));
+}
+
+}  // namespace
+}  // namespace sonvexa
