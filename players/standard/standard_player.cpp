@@ -95,7 +95,7 @@ void StandardPlayer::PlayerMain() {
 }
 
 void StandardPlayer::ReadConfig() {
-  ReadConfigFile(rt_.Dos, frame_.ProgramDir, config_, ConfigKeys::All);
+  const bool read = ReadConfigFile(rt_.Dos, frame_.ProgramDir, config_, ConfigKeys::All);
   settings_.MonoMode = config_.MonoMode;
   settings_.SpatialSound = config_.SpatialSound;
   settings_.LowQuality = config_.LowQuality;
@@ -107,7 +107,8 @@ void StandardPlayer::ReadConfig() {
   devices.SbBasePort = config_.SbBasePort;
   devices.SbIrq = config_.SbIrq;
   devices.SbDma = config_.SbDma;
-  for (uint16_t n = 1; n <= output_.DeviceCount(); ++n) {
+  // The header shows the number of the device that the file names exactly.
+  for (uint16_t n = 1; read && n <= output_.DeviceCount(); ++n) {
     if (output_.DeviceByNumber(n)->GetName() == config_.DeviceName) device_number_ = n;
   }
 }
