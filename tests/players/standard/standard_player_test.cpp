@@ -136,5 +136,34 @@ TEST_F(StandardPlayerTest, TheMinishellRefusesAParameterThatItHadToCut) {
   EXPECT_THAT(screen, HasSubstr("Err #18"));
 }
 
+// Whatever the settings file holds, the player starts, takes its keys and ends.
+TEST_F(StandardPlayerTest, NoSettingMakesItCrashOrHang) {
+  const std::vector<std::string> settings = {
+      "[Frequency]\r\n0\r\n0\r\n",
+      "[Frequency]\r\n65535\r\n65535\r\n",
+      "[Device]\r\nSoundBlaster Pro Mixed (2)\r\n[SoundBlaster]\r\n0\r\n0\r\n0\r\n",
+      "[Device]\r\nSoundBlaster Pro (DMA)\r\n[SoundBlaster]\r\n65535\r\n65535\r\n65535\r\n",
+      "[Device]\r\nSoundBlaster\r\n[SoundBlaster]\r\n544\r\n2\r\n2\r\n",
+      "[Device]\r\nCovox Stereo\r\n[Covox]\r\n0\r\n65535\r\n",
+      "[Device]\r\nPC Speaker\r\n[Volume]\r\n300\r\n[FadeSpeed]\r\n0\r\n",
+  };
+  for (const std::string& setting : settings) {
+    SCOPED_TRACE(setting);
+    test::DosOnTempDir machine;
+    machine.Dir.Write("SUITE/SONVEX.000", "help\r\n");
+    machine.Dir.Write("SUITE/SONVEX.CFG", "Sonvexa v2.00 - Configuration\r\n\r\n" + setting);
+    const std::vector<uint8_t> module = TinyModule();
+    machine.Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
+    machine.System.SetCurrentDrive(3);
+    // Keys after a while of play: a fade-out, then Esc.
+    machine.Host.Terminal.Type("N");
+    machine.Host.Terminal.Press(Key::Escape);
+    sonvexa::Host host = machine.Host.Interfaces();
+    Runtime runtime(host, machine.Pc, machine.System,
+                    {.ProgramPath = "D:\\SUITE\\SXPCLASS.OVL", .Parameters = {"D:\\SONG.MOD"}});
+    EXPECT_EQ(runtime.Run([](Runtime& rt) { StandardPlayer(rt, {}).PlayerMain(); }), 0);
+  }
+}
+
 }  // namespace
 }  // namespace sonvexa
