@@ -35,6 +35,7 @@ tmux send-keys -t "$session" F1
 wait_for "Keys while a module plays"
 tmux send-keys -t "$session" F8
 wait_for "bass"
+sleep 2
 tmux send-keys -t "$session" Escape
 for _ in $(seq 100); do [[ -s "$work/exit" ]] && break; sleep 0.1; done
 [[ $(cat "$work/exit") == 0 ]] || { echo "exit code $(cat "$work/exit")" >&2; exit 1; }
