@@ -1,0 +1,27 @@
+#include "players/vocfm/sxpfm.h"
+
+#include "platform/creative/voice_module.h"
+#include "platform/pc/keyboard_bios.h"
+#include "platform/pc/mouse_driver.h"
+#include "players/vocfm/voc_cmf_player.h"
+#include "toolbox/memory_unit.h"
+
+namespace sonvexa::vocfm {
+
+void RunSxpfm(Runtime& runtime, SoundCard card) {
+  SoundSystem sound(runtime.Machine, runtime.Host.Sound, card);
+  MouseDriver mouse(runtime.Machine, false);
+  KeyboardBios keyboard(runtime.Machine, runtime.Host.Terminal, mouse);
+  creative::VoiceModule voice(runtime.Machine, runtime.Dos);
+  MemoryUnit memory(runtime);
+  VocCmfPlayer player(runtime, memory, voice.Entry());
+  try {
+    player.VocCmfMain();
+  } catch (const ProgramEnd&) {
+    sound.Flush();
+    throw;
+  }
+  sound.Flush();
+}
+
+}  // namespace sonvexa::vocfm

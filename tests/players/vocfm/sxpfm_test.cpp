@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+#include "platform/sound/sound_system.h"
+#include "players/vocfm/sb_access.h"
+#include "players/vocfm/sxpfm.h"
+#include "players/vocfm/voc_cmf_player.h"
+#include "tests/support/dos_on_temp_dir.h"
+#include "voc_file.h"
+
+namespace sonvexa {
+namespace {
+
+using test::Heard;
+using test::VocFile;
+
+// One run of the program on its own machine, with TMP on drive D:.
+struct Session : test::DosOnTempDir {
+  int Play(const std::string& tail, SoundCard card = SoundCard::SbPro) {
+    sonvexa::Host host = Host.Interfaces();
+    Runtime runtime(host, Pc, System,
+                    {.ProgramPath = "D:\\SXPFM.OVL", .Parameters = {tail}, .Environment = {"TMP=D:\\"}});
+    return runtime.Run([&](Runtime& rt) { vocfm::RunSxpfm(rt, card); });
+  }
+
+  Heard Sound() const {
+    Heard heard;
+    for (size_t i = 0; i < Host.Sound.Samples.size(); i += 2) heard.Left.push_back(Host.Sound.Samples[i]);
+    return heard;
+  }
+
+  bool Marker() const { return Dir.Has("EXTERROR.TMP"); }
+};
+
+// 1,000,000 / (256 - 165) bytes a second, the rate nearest 11 kHz that a time constant gives.
+constexpr uint8_t TimeConstant11k = 165;
+constexpr double Rate11k = 1'000'000.0 / (256 - TimeConstant11k);
+
+TEST(VocCmfPlayerTest, TheTypeIsTheExtensionOfTheFilesOwnName) {
+  const struct {
+    const char* Name;
+    const char* Type;
+  } cases[] = {
+      {"D:\\SONG.CMF", ".CMF"},      {"SONG.VOC", ".VOC"},       {"D:\\MUSIC.OLD\\SONG.CMF", ".CMF"},
+      {"D:\\MUSIC.OLD\\README", ""}, {"D:\\SONG.VOC ", ".VOC "}, {"A:SONG.VOC", ".VOC"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vocfm::FileExtension(c.Name), c.Type) << c.Name;
+}
+
+TEST(VocCmfPlayerTest, PlaysAnEightBitToneAtItsPitchAndLength) {
+  Session run;
+  // Longer than half of the voice module's buffer, so that the two halves take turns.
+  run.Dir.Write("TONE.VOC", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 3 * 10989)).End());
+  EXPECT_EQ(run.Play("d:\\tone.voc"), 0);
+  const Heard heard = run.Sound();
+  EXPECT_NEAR(heard.SoundingSeconds(), 3.0, 0.02);
+  EXPECT_NEAR(heard.Pitch(0.1, 2.9), 1000, 3);
+  EXPECT_FALSE(run.Marker());
+}
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) { return {values.begin(), values.end()}; }
+
+std::vector<uint8_t> NewSound(uint32_t rate, uint8_t bits, uint8_t channels, uint16_t format,
+                              const std::vector<uint8_t>& samples) {
+  std::vector<uint8_t> body;
+  for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<uint8_t>(rate >> shift));
+  body.insert(body.end(),
+              {bits, channels, static_cast<uint8_t>(format), static_cast<uint8_t>(format >> 8), 0, 0, 0, 0});
+  body.insert(body.end(), samples.begin(), samples.end());
+  return body;
+}
+
+std::vector<uint8_t> Signed16(const std::vector<uint8_t>& unsigned8) {
+  std::vector<uint8_t> samples;
+  for (const uint8_t sample : unsigned8)
+    samples.insert(samples.end(), {0x55, static_cast<uint8_t>(sample ^ 0x80)});
+  return samples;
+}
+
+std::vector<uint8_t> Doubled(const std::vector<uint8_t>& mono) {
+  std::vector<uint8_t> stereo;
+  for (const uint8_t sample : mono) stereo.insert(stereo.end(), {sample, sample});
+  return stereo;
+}
+
+TEST(VocCmfPlayerTest, EveryBlockTypeKeepsItsPlaceInTime) {
+  const std::vector<uint8_t> half_second = VocFile::Tone(1000, Rate11k, 5494);
+  std::vector<uint8_t> more{half_second.begin() + 2747, half_second.end()};
+  std::vector<uint8_t> first_half{half_second.begin(), half_second.begin() + 2747};
+  const struct {
+    const char* What;
+    std::vector<uint8_t> File;
+    double Seconds;
+  } cases[] = {
+      {"silence, marker and text between two sounds",
+       VocFile()
+           .Sound(TimeConstant11k, half_second)
+           .Block(3, Bytes({0x75, 0x15, TimeConstant11k}))  // 5494 frames
+           .Block(4, Bytes({1, 0}))
+           .Block(5, Bytes({'h', 'i', 0}))
+           .Sound(TimeConstant11k, half_second)
+           .End(),
+       1.5},
+      {"a continuation", VocFile().Sound(TimeConstant11k, first_half).Block(2, more).End(), 0.5},
+      {"a loop played twice",
+       VocFile().Block(6, Bytes({1, 0})).Sound(TimeConstant11k, half_second).Block(7, {}).End(), 1.0},
+      {"16-bit in block 9",
+       VocFile().Block(9, NewSound(22050, 16, 1, 4, Signed16(VocFile::Tone(1000, 22050, 22050)))).End(), 1.0},
+      {"8-bit stereo in block 9",
+       VocFile().Block(9, NewSound(11025, 8, 2, 0, Doubled(VocFile::Tone(1000, 11025, 11025)))).End(), 1.0},
+      // 65536 - 256,000,000 / (2 * 11025) = 53926
+      {"stereo set by block 8",
+       VocFile()
+           .Block(8, Bytes({0xA6, 0xD2, 0, 1}))
+           .Sound(0, Doubled(VocFile::Tone(1000, 11025, 11025)))
+           .End(),
+       1.0},
+  };
+  for (const auto& c : cases) {
+    Session run;
+    run.Dir.Write("CASE.VOC", c.File);
+    run.Play("D:\\CASE.VOC");
+    const Heard heard = run.Sound();
+    EXPECT_NEAR(heard.SoundingSeconds(), c.Seconds, 0.02) << c.What;
+    // A time constant sets the rate of 22 kHz only to within 1%.
+    EXPECT_NEAR(heard.Pitch(0.05, 0.45), 1000, 10) << c.What;
+    EXPECT_FALSE(run.Marker()) << c.What;
+  }
+}
+
+TEST(VocCmfPlayerTest, FailuresLeaveTheMarkerAndExitWithZero) {
+  const struct {
+    const char* What;
+    const char* Tail;
+    SoundCard Card;
+  } cases[] = {
+      {"not a voice file", "D:\\TEXT.VOC", SoundCard::SbPro},
+      {"no card", "D:\\TONE.VOC", SoundCard::None},
+      {"a missing file", "D:\\GONE.VOC", SoundCard::SbPro},
+      {"music without the FM driver", "D:\\SONG.CMF", SoundCard::SbPro},
+  };
+  for (const auto& c : cases) {
+    Session run;
+    run.Dir.Write("TEXT.VOC", "Not a voice file at all, only text.");
+    run.Dir.Write("TONE.VOC", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 1000)).End());
+    run.Dir.Write("SONG.CMF", std::string(100, 'x'));
+    EXPECT_EQ(run.Play(c.Tail, c.Card), 0) << c.What;
+    EXPECT_TRUE(run.Marker()) << c.What;
+    EXPECT_EQ(run.Dir.Read("EXTERROR.TMP"), "") << c.What;
+  }
+}
+
+TEST(VocCmfPlayerTest, AnotherTypeOrADotInADirectoryPlaysNothingAndIsNoFailure) {
+  for (const char* tail : {"D:\\TONE.WAV", "D:\\OLD.DIR\\TONE", "D:\\TONE.VOC "}) {
+    Session run;
+    std::filesystem::create_directory(run.Dir / "OLD.DIR");
+    run.Dir.Write("OLD.DIR/TONE", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 5000)).End());
+    run.Dir.Write("TONE.WAV", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 5000)).End());
+    EXPECT_EQ(run.Play(tail), 0) << tail;
+    EXPECT_FALSE(run.Marker()) << tail;
+    EXPECT_EQ(run.Sound().SoundingSeconds(), 0) << tail;
+  }
+}
+
+TEST(VocCmfPlayerTest, EscStopsTheVoice) {
+  Session run;
+  run.Dir.Write("LONG.VOC", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 5 * 10989)).End());
+  run.Host.Terminal.Type("\x1B");
+  run.Play("D:\\LONG.VOC");
+  EXPECT_LT(run.Sound().SoundingSeconds(), 0.2);
+  EXPECT_FALSE(run.Marker());
+}
+
+struct Card : test::DosOnTempDir {
+  explicit Card(SoundCard card) : Sound(Pc, Host.Sound, card) {}
+  SoundSystem Sound;
+  vocfm::SbAccess Access{Pc, {{0x0050, 0}, {0x0050, 2}}, {}};
+};
+
+TEST(SbAccessTest, TheCardCheckFindsDspAndFmQuicklyAndMeasuresTheDelays) {
+  const struct {
+    SoundCard Kind;
+    uint16_t Result;
+  } cases[] = {{SoundCard::SbPro, 6}, {SoundCard::Sb, 6}, {SoundCard::Sb16, 6}, {SoundCard::None, 0}};
+  for (const auto& c : cases) {
+    Card card(c.Kind);
+    const Clocks start = card.Pc.Now();
+    EXPECT_EQ(card.Access.CheckSbCard(), c.Result);
+    EXPECT_LT(card.Pc.Now() - start, ToClocks(std::chrono::milliseconds(100)));
+    if (c.Result == 6) {
+      const double index_us =
+          1e6 * card.Access.IndexDelay() / vocfm::SbAccess::PassesPerClock / ClocksPerSecond;
+      EXPECT_NEAR(index_us, 51.6, 2);
+      EXPECT_EQ(card.Access.DataDelay(), 7 * card.Access.IndexDelay());
+      EXPECT_EQ(card.Access.ScanSbInterrupt(), 7);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sonvexa
