@@ -4,10 +4,13 @@
 #include <string>
 
 #include "platform/runtime/program.h"
+#include "platform/sound/sound_system.h"
 #include "players/vocfm/sxpfm.h"
 
 namespace {
 
+// The card that SONVEXA_CARD names sits on the ports for the whole run; what it played goes out at the
+// end, also after a failure.
 void Body(sonvexa::Runtime& runtime) {
   std::string error;
   const std::optional<sonvexa::SoundCard> card = sonvexa::SoundCardFor(std::getenv("SONVEXA_CARD"), error);
@@ -16,7 +19,14 @@ void Body(sonvexa::Runtime& runtime) {
     runtime.ExitCode = 1;
     return;
   }
-  sonvexa::vocfm::RunSxpfm(runtime, *card);
+  sonvexa::SoundSystem sound(runtime.Machine, runtime.Host.Sound, *card);
+  try {
+    sonvexa::vocfm::RunSxpfm(runtime);
+  } catch (const sonvexa::ProgramEnd&) {
+    sound.Flush();
+    throw;
+  }
+  sound.Flush();
 }
 
 }  // namespace

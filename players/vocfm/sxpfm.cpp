@@ -8,20 +8,13 @@
 
 namespace sonvexa::vocfm {
 
-void RunSxpfm(Runtime& runtime, SoundCard card) {
-  SoundSystem sound(runtime.Machine, runtime.Host.Sound, card);
+void RunSxpfm(Runtime& runtime) {
   MouseDriver mouse(runtime.Machine, false);
   KeyboardBios keyboard(runtime.Machine, runtime.Host.Terminal, mouse);
   creative::VoiceModule voice(runtime.Machine, runtime.Dos);
   MemoryUnit memory(runtime);
   VocCmfPlayer player(runtime, memory, voice.Entry());
-  try {
-    player.VocCmfMain();
-  } catch (const ProgramEnd&) {
-    sound.Flush();
-    throw;
-  }
-  sound.Flush();
+  player.VocCmfMain();
 }
 
 }  // namespace sonvexa::vocfm

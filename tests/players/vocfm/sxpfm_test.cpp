@@ -24,7 +24,16 @@ struct Session : test::DosOnTempDir {
     sonvexa::Host host = Host.Interfaces();
     Runtime runtime(host, Pc, System,
                     {.ProgramPath = "D:\\SXPFM.OVL", .Parameters = {tail}, .Environment = {"TMP=D:\\"}});
-    return runtime.Run([&](Runtime& rt) { vocfm::RunSxpfm(rt, card); });
+    return runtime.Run([&](Runtime& rt) {
+      SoundSystem sound(Pc, Host.Sound, card);
+      try {
+        vocfm::RunSxpfm(rt);
+      } catch (const ProgramEnd&) {
+        sound.Flush();
+        throw;
+      }
+      sound.Flush();
+    });
   }
 
   Heard Sound() const {
