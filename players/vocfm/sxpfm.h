@@ -1,5 +1,5 @@
-// The program on the machine it is given, whose sound card is already on the ports: the keyboard, the
-// voice module and the player.
+// The program on the machine it is given, whose sound card is already on the ports and whose run time
+// has the keyboard: the voice module and the player.
 #pragma once
 
 #include "platform/runtime/runtime.h"
