@@ -98,13 +98,20 @@ int VocCmfPlayer::LoadFileToBuffer(std::string_view name, uint16_t segment, uint
   uint32_t size = dos_.DosFileSize(handle);
   cmf_size_ = size;
   int result = 0;
-  if (size <= room) result = dos_.DosReadHuge(handle, offset, segment, size);
+  if (size <= room) {
+    // What lies after the file reads as music that ends at once.
+    memory_.HugeFillChar({segment, offset}, room, 0);
+    result = dos_.DosReadHuge(handle, offset, segment, size);
+  }
   dos_.DosCloseFile(handle);
   return result;
 }
 
 void VocCmfPlayer::VocCmfMain() {
-  cmf_buffer_ = memory_.HugeGetMem(CmfBufferSize);
+  // The buffer starts a segment, so that the music's own segment ends where the buffer does.
+  const FarPtr block = memory_.HugeGetMem(CmfBufferSize + ParagraphSize);
+  cmf_buffer_ = {static_cast<uint16_t>(block.Segment + (block.Offset + ParagraphSize - 1) / ParagraphSize),
+                 0};
   const uint32_t heap_size = runtime_.Heap.End.Linear() - runtime_.Heap.Origin.Linear();
   for (int n = 1; n <= HeapSlices; ++n) memory_.ResizeHeap(heap_size - n * HeapSlice);
 
@@ -150,8 +157,8 @@ void VocCmfPlayer::PlayCmfBuffer(FarPtr buffer) {
 
   sb_.FmResetDriver();
   sb_.FmSetDriverClock(static_cast<uint16_t>((TimerClock + ticks / 2) / ticks));
-  sb_.FmSetInstruments(buffer + instruments, count);
-  sb_.FmPlayMusic(buffer + music);
+  sb_.FmSetInstruments({buffer.Segment, static_cast<uint16_t>(buffer.Offset + instruments)}, count);
+  sb_.FmPlayMusic({buffer.Segment, static_cast<uint16_t>(buffer.Offset + music)});
   transposition_ = 0;
   paused_ = false;
   while (sb_.FmReadStatus() != 0) {

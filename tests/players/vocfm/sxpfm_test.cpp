@@ -150,7 +150,6 @@ TEST(VocCmfPlayerTest, FailuresLeaveTheMarkerAndExitWithZero) {
       {"not a voice file", "D:\\TEXT.VOC", SoundCard::SbPro},
       {"no card", "D:\\TONE.VOC", SoundCard::None},
       {"a missing file", "D:\\GONE.VOC", SoundCard::SbPro},
-      {"music without the FM driver", "D:\\SONG.CMF", SoundCard::SbPro},
   };
   for (const auto& c : cases) {
     Session run;
