@@ -207,12 +207,12 @@ std::vector<uint8_t> WriteModule(const Song& song, const std::vector<Sample>& sa
     out.push_back(static_cast<uint8_t>(number));
   }
   PutText(out, "M.K.", 4);
-  bool first_row = true;
   for (const auto& name : pattern_names) {
+    bool first_row = !song.Order.empty() && name == song.Order.front();
     for (const auto& row : song.Patterns.at(name)) {
       for (int channel = 0; channel < Channels; ++channel) {
         Cell cell = row[channel];
-        // The first row of the song sets speed and tempo on the lead channel, which is empty there.
+        // The first row of the song sets its speed on the lead channel, which is empty there.
         if (first_row && channel == Channels - 1) cell.Effect = 0xF00 | song.Speed;
         out.push_back(static_cast<uint8_t>((cell.Sample & 0xF0) | (cell.Period >> 8)));
         out.push_back(static_cast<uint8_t>(cell.Period & 0xFF));
