@@ -1,7 +1,7 @@
 // The whole engine against the expected output of real modules: what the "Raw Sample File" device writes
 // for the first 20 seconds at a requested 22,000 Hz and volume 64, as a CRC-32 of every 44,100 bytes.
 // The modules and their figures are not ours and stay outside the repository: the test looks for them in
-// $SONVEXA_MUSIC, or in shared/music beside the checkout, and is skipped when they are not there.
+// $SONVEXA_MUSIC, or in the music folder beside the checkout, and is skipped when they are not there.
 #include <gtest/gtest.h>
 
 #include <array>
