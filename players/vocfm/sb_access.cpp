@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/creative/fm_driver.h"
+#include "platform/creative/voice_module.h"
 #include "platform/pc/bits.h"
 #include "platform/pc/interrupt_controller.h"
 
@@ -59,30 +61,9 @@ constexpr uint8_t DosGetVector = 0x35;
 constexpr uint16_t FmSignatureOffset = 0x103;
 constexpr std::string_view FmSignature{"FMDRV\0", 6};
 
-namespace fm_function {
-constexpr uint16_t SetStatusAddress = 1;
-constexpr uint16_t SetInstruments = 2;
-constexpr uint16_t SetClock = 4;
-constexpr uint16_t Transpose = 5;
-constexpr uint16_t Play = 6;
-constexpr uint16_t Stop = 7;
-constexpr uint16_t Reset = 8;
-constexpr uint16_t Pause = 9;
-constexpr uint16_t Resume = 10;
-}  // namespace fm_function
-
-namespace voice_function {
-constexpr uint16_t SetBasePort = 1;
-constexpr uint16_t SetIrq = 2;
-constexpr uint16_t Initialise = 3;
-constexpr uint16_t Speaker = 4;
-constexpr uint16_t SetStatusAddress = 5;
-constexpr uint16_t OutputFromHandle = 6;
-constexpr uint16_t Stop = 8;
-constexpr uint16_t Terminate = 9;
-constexpr uint16_t Pause = 10;
-constexpr uint16_t Continue = 11;
-}  // namespace voice_function
+// The function numbers of the two drivers' call gates, as the drivers themselves define them.
+namespace fm_function = creative::fm_function;
+namespace voice_function = creative::voice_function;
 
 }  // namespace
 
