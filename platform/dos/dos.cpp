@@ -133,6 +133,18 @@ DosResult<std::string> Dos::HostDirectory(const DosPath& path) {
   return dir;
 }
 
+DosResult<Dos::FoundEntry> Dos::FindEntry(std::string_view name) {
+  const DosResult<DosPath> path = Parse(name);
+  if (!path.Ok()) return path.Error;
+  DosResult<std::string> dir = HostDirectory(path.Value);
+  if (!dir.Ok()) return dir.Error;
+  std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
+  if (!entry) return DosError::FileNotFound;
+  return FoundEntry{.Directory = std::move(dir.Value), .Entry = std::move(*entry)};
+}
+
+std::string Dos::FoundEntry::HostPath() const { return Join(Directory, Entry.HostName); }
+
 DosResult<std::string> Dos::ToHostPath(std::string_view dos_name) {
   machine_.CatchUp();
   const DosResult<DosPath> path = Parse(dos_name, LastName::Optional);
@@ -310,18 +322,14 @@ DosResult<uint16_t> Dos::Open(std::string_view name, OpenAccess access) {
     return DosError::InvalidAccessCode;
   }
   if (CharDevice* device = DeviceNamed(name)) return AddHandle(std::make_shared<OpenFile>(*device));
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  if (!entry) return DosError::FileNotFound;
-  if (entry->IsDirectory) return DosError::AccessDenied;
-  const std::string host_path = Join(dir.Value, entry->HostName);
+  const DosResult<FoundEntry> found = FindEntry(name);
+  if (!found.Ok()) return found.Error;
+  if (found.Value.Entry.IsDirectory) return DosError::AccessDenied;
+  const std::string host_path = found.Value.HostPath();
 
   host::FileInfo info;
   if (const int error = host::Stat(host_path, info); error != 0) {
-    names_.Forget(dir.Value);
+    names_.Forget(found.Value.Directory);
     return FromErrno(error);
   }
   if (!info.Writable && access != OpenAccess::Read) return DosError::AccessDenied;
@@ -488,18 +496,14 @@ int Dos::HostDescriptor(uint16_t handle) const {
 DosError Dos::Erase(std::string_view name) {
   machine_.CatchUp();
   if (DeviceNamed(name) != nullptr) return DosError::AccessDenied;
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  if (!entry) return DosError::FileNotFound;
-  if (entry->IsDirectory) return DosError::AccessDenied;
-  const std::string host_path = Join(dir.Value, entry->HostName);
+  const DosResult<FoundEntry> found = FindEntry(name);
+  if (!found.Ok()) return found.Error;
+  if (found.Value.Entry.IsDirectory) return DosError::AccessDenied;
+  const std::string host_path = found.Value.HostPath();
   host::FileInfo info;
   if (host::Stat(host_path, info) == 0 && !info.Writable) return DosError::AccessDenied;
   const int error = host::Remove(host_path);
-  names_.Forget(dir.Value);
+  names_.Forget(found.Value.Directory);
   return FromErrno(error);
 }
 
@@ -536,31 +540,23 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
 DosResult<uint8_t> Dos::Attributes(std::string_view name) {
   machine_.CatchUp();
   if (DeviceNamed(name) != nullptr) return uint8_t{0};
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  if (!entry) return DosError::FileNotFound;
+  const DosResult<FoundEntry> found = FindEntry(name);
+  if (!found.Ok()) return found.Error;
   host::FileInfo info;
-  if (const int error = host::Stat(Join(dir.Value, entry->HostName), info); error != 0) {
-    names_.Forget(dir.Value);
+  if (const int error = host::Stat(found.Value.HostPath(), info); error != 0) {
+    names_.Forget(found.Value.Directory);
     return FromErrno(error);
   }
-  return AttributesOf(*entry, info);
+  return AttributesOf(found.Value.Entry, info);
 }
 
 DosError Dos::SetAttributes(std::string_view name, uint8_t attributes) {
   machine_.CatchUp();
   if ((attributes & (attr::VolumeLabel | attr::Directory)) != 0) return DosError::AccessDenied;
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  if (!entry) return DosError::FileNotFound;
-  if (entry->IsDirectory) return DosError::None;
-  return FromErrno(host::SetWritable(Join(dir.Value, entry->HostName), (attributes & attr::ReadOnly) == 0));
+  const DosResult<FoundEntry> found = FindEntry(name);
+  if (!found.Ok()) return found.Error;
+  if (found.Value.Entry.IsDirectory) return DosError::None;
+  return FromErrno(host::SetWritable(found.Value.HostPath(), (attributes & attr::ReadOnly) == 0));
 }
 
 // Searches

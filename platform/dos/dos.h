@@ -170,6 +170,13 @@ class Dos {
   DosResult<DosPath> Parse(std::string_view name, LastName last = LastName::Plain) const;
   // The host directory of a parsed path's directories.
   DosResult<std::string> HostDirectory(const DosPath& path);
+  // The listed entry that a name stands for, with the host directory it is listed in.
+  struct FoundEntry {
+    std::string Directory;
+    ListedEntry Entry;
+    std::string HostPath() const;
+  };
+  DosResult<FoundEntry> FindEntry(std::string_view name);
   CharDevice* DeviceNamed(std::string_view name) const;
   DosResult<uint16_t> AddHandle(std::shared_ptr<OpenFile> file);
   OpenFile* FileOf(uint16_t handle) const;
