@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalInTmuxTest,
 
 TEST(TerminalInTmux, PlainLinesStayAndTheTerminalComesBackAsItWas) {
   const Tmux tmux(80, 25, "TERM=xterm-256color");
-  tmux.Type("stty -a > before.$$; " + std::string(SCREEN_PROBE) +
-            " plain; stty -a | diff -q before.$$ - && echo SA\"\"ME; rm before.$$");
+  tmux.Type("stty -a > /tmp/sxprobe-before.$$; " + std::string(SCREEN_PROBE) +
+            " plain; stty -a | diff -q /tmp/sxprobe-before.$$ - && echo SA\"\"ME; rm /tmp/sxprobe-before.$$");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("plain line"));
   EXPECT_THAT(tmux.Screen(), testing::HasSubstr("plain line ☺←[31m")) << "control codes show as glyphs";
@@ -73,8 +73,8 @@ TEST(TerminalInTmux, PlainLinesStayAndTheTerminalComesBackAsItWas) {
 TEST(TerminalInTmux, TerminationAndHangUpEndTheProgramAndRestoreTheTerminal) {
   for (const std::string signal : {"TERM", "HUP"}) {
     const Tmux tmux(80, 25, "TERM=xterm-256color");
-    tmux.Type("stty -a > before.$$; " + std::string(SCREEN_PROBE) +
-              "; echo code $?; stty -a | diff -q before.$$ - && echo SA\"\"ME; rm before.$$");
+    tmux.Type("stty -a > /tmp/sxprobe-before.$$; " + std::string(SCREEN_PROBE) +
+              "; echo code $?; stty -a | diff -q /tmp/sxprobe-before.$$ - && echo SA\"\"ME; rm /tmp/sxprobe-before.$$");
     tmux.Keys("Enter");
     ASSERT_TRUE(tmux.WaitFor("last row"));
     const std::string pid = tmux.ChildPid();
