@@ -74,7 +74,8 @@ TEST(TerminalInTmux, TerminationAndHangUpEndTheProgramAndRestoreTheTerminal) {
   for (const std::string signal : {"TERM", "HUP"}) {
     const Tmux tmux(80, 25, "TERM=xterm-256color");
     tmux.Type("stty -a > /tmp/sxprobe-before.$$; " + std::string(SCREEN_PROBE) +
-              "; echo code $?; stty -a | diff -q /tmp/sxprobe-before.$$ - && echo SA\"\"ME; rm /tmp/sxprobe-before.$$");
+              "; echo code $?; stty -a | diff -q /tmp/sxprobe-before.$$ - && echo SA\"\"ME; rm "
+              "/tmp/sxprobe-before.$$");
     tmux.Keys("Enter");
     ASSERT_TRUE(tmux.WaitFor("last row"));
     const std::string pid = tmux.ChildPid();
