@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/pc/bios_data.h"
 #include "tests/support/dos_on_temp_dir.h"
@@ -57,6 +59,9 @@ class LauncherTest : public testing::Test, protected test::DosOnTempDir {
     std::string screen;
     for (int i = 0; i < 80 * 50; ++i) screen += static_cast<char>(Pc.Memory.Byte(FarPtr{0xB800, 0} + i * 2));
     return screen.find(text) != std::string::npos;
+  }
+  uint8_t Cell(int x, int y, int byte) const {
+    return Pc.Memory.Byte(FarPtr{0xB800, 0} + ((y - 1) * 80 + (x - 1)) * 2 + byte);
   }
 
   int Run() {
@@ -169,6 +174,45 @@ TEST_F(LauncherTest, SettingsChangedInAMenuAreWrittenWhenItCloses) {
   Terminal().Press(Key::Escape);
   EXPECT_EQ(Run(), 0);
   EXPECT_NE(Dir.Read("SONVEX.CFG").find("[LoopModule]\r\nTRUE"), std::string::npos) << Dir.Read("SONVEX.CFG");
+}
+
+TEST_F(LauncherTest, TheShippedMenusFitTheirWindows) {
+  std::ifstream shipped(SOURCE_DIR "/data/SONVEX.000", std::ios::binary);
+  std::stringstream texts;
+  texts << shipped.rdbuf();
+  Dir.Write("SONVEX.000", texts.str());
+  // Each menu by the column of its title and the right column of its frame; the bar starts on row 3.
+  struct Menu {
+    int TitleColumn, FrameRight;
+  };
+  constexpr Menu Menus[] = {{2, 51}, {11, 54}, {21, 57}};
+  constexpr uint8_t OpenTitle = 0x1F, Bar = 0x2E;
+  bool bar_outside = false;
+  int device_end = 0, mode_end = 0;
+  Terminal().OnPoll = [&] {
+    for (const Menu& menu : Menus) {
+      if (Cell(menu.TitleColumn, 1, 1) != OpenTitle) continue;
+      for (int x = menu.FrameRight; x <= 80; ++x) bar_outside = bar_outside || Cell(x, 3, 1) == Bar;
+    }
+    if (Cell(2, 1, 1) == OpenTitle) {
+      // The File menu's values end in one column: the output device on row 5, the mode on row 6.
+      for (int x = 2; x < 51; ++x) {
+        if (Cell(x, 5, 0) != ' ') device_end = x;
+        if (Cell(x, 6, 0) != ' ') mode_end = x;
+      }
+    }
+  };
+  Terminal().Press(Key::Enter);
+  for (const char menu : {'f', 's', 'd'}) {
+    Terminal().Input.emplace_back(
+        TerminalKey{.Char = static_cast<uint8_t>(menu), .Modifiers = key_modifier::Alt});
+    Terminal().Press(Key::Escape);
+  }
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(bar_outside);
+  EXPECT_NE(device_end, 0);
+  EXPECT_EQ(device_end, mode_end);
 }
 
 TEST_F(LauncherTest, WithoutItsScreenTextsTheLauncherEndsAtOnce) {
