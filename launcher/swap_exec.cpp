@@ -85,13 +85,13 @@ bool SwapExec::PlanSwap() {
   main_ = {.Segment = static_cast<uint16_t>(psp_ + ResidentParagraphs),
            .Paragraphs = static_cast<uint16_t>(entry_size_ - ResidentParagraphs)};
   block_count_ = 0;
-  // The chain from the program's own block on; only blocks above it can be its own heap blocks.
+  // The chain from the program's own block on; only blocks above it can be its own heap blocks. Past
+  // the sixteenth, its blocks stay where they are, allocated and untouched, while the child runs.
   for (uint16_t control = psp_ - 1;;) {
     const uint8_t type = bytes.Byte({control, mcb::TypeOffset});
     const uint16_t size = bytes.Word({control, mcb::SizeOffset});
     const uint16_t segment = control + 1;
-    if (segment != psp_ && bytes.Word({control, mcb::OwnerOffset}) == psp_) {
-      if (block_count_ == MostBlocks) return false;
+    if (segment != psp_ && bytes.Word({control, mcb::OwnerOffset}) == psp_ && block_count_ < MostBlocks) {
       blocks_[block_count_++] = {.Segment = segment, .Paragraphs = size};
     }
     if (type != mcb::MiddleBlock) break;

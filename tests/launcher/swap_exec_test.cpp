@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/dos/dos_memory.h"
 #include "tests/support/dos_on_temp_dir.h"
@@ -85,6 +86,30 @@ TEST_F(SwapExecTest, BlocksOfItsOwnAboveTheProgramComeBackAtTheirPlace) {
   EXPECT_EQ(System.Memory.OwnerOf(block), psp);
   EXPECT_EQ(Pc.Memory.Byte({block, 0x7F}), 0x5A);
   EXPECT_EQ(System.Memory.OwnerOf(hole), mcb::FreeOwner);
+}
+
+TEST_F(SwapExecTest, BlocksPastTheSixteenthStayAllocatedWhileTheChildRuns) {
+  Script("CHILD", "exit 0");
+  const uint16_t psp = run_.PrefixSegment;
+  ASSERT_EQ(System.Memory.Resize(psp, 0x4000), DosError::None);
+  std::vector<uint16_t> blocks;
+  for (int n = 0; n < 17; ++n) {
+    blocks.push_back(System.Memory.Allocate(0x10).Value);
+    Pc.Memory.SetByte({blocks.back(), 0}, static_cast<uint8_t>(n + 1));
+  }
+  uint16_t owner_while_running = 0;
+  uint8_t byte_while_running = 0;
+  System.BeforeChild = [&] {
+    owner_while_running = System.Memory.OwnerOf(blocks.back());
+    byte_while_running = Pc.Memory.Byte({blocks.back(), 0});
+  };
+  EXPECT_EQ(swap_.Run("D:\\CHILD", "", "D:\\SX000.SWP", swap_media::Disk), 0);
+  EXPECT_EQ(owner_while_running, psp);
+  EXPECT_EQ(byte_while_running, 17);
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    EXPECT_EQ(System.Memory.OwnerOf(blocks[n]), psp) << n;
+    EXPECT_EQ(Pc.Memory.Byte({blocks[n], 0}), n + 1) << n;
+  }
 }
 
 TEST_F(SwapExecTest, EachStatusOfTheResultWord) {
