@@ -43,8 +43,10 @@ std::string LineEditor::EditLine(uint8_t x, uint8_t y, uint8_t max_length, std::
   bool overwrite = OverwriteMode;
   KeyCode pending = 0;  // a key that the last one brings about, taken before the next is read
   KeyCode key = 0;
+  // Past the text's end, after End on a full field, the field shows blanks.
   const auto draw = [&](int from) {
-    video_.WriteStrAttr(x, y, std::string_view(t).substr(from - 1, width), console_.TextAttribute);
+    const std::string shown = t.substr(static_cast<size_t>(from - 1), width);
+    video_.WriteStrAttr(x, y, shown + std::string(width - shown.size(), ' '), console_.TextAttribute);
   };
   for (bool done = false; !done;) {
     handlers_.BarHook(static_cast<uint8_t>(s));
@@ -70,8 +72,10 @@ std::string LineEditor::EditLine(uint8_t x, uint8_t y, uint8_t max_length, std::
         }
         break;
       case KeyDel:
-        t.erase(static_cast<size_t>(p - 1), 1);
-        t += ' ';
+        if (p <= max_length) {
+          t.erase(static_cast<size_t>(p - 1), 1);
+          t += ' ';
+        }
         break;
       case KeyIns: overwrite = !overwrite; break;
       case KeyHome:
@@ -124,7 +128,8 @@ std::string LineEditor::EditLine(uint8_t x, uint8_t y, uint8_t max_length, std::
         }
         break;
       default:
-        if (key >= 32 && key <= 255) {
+        // A full field takes nothing past its end.
+        if (key >= 32 && key <= 255 && p <= max_length) {
           const char character = static_cast<char>(key);
           if (overwrite) {
             t[static_cast<size_t>(p - 1)] = character;

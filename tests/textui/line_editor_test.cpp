@@ -36,6 +36,16 @@ TEST_F(LineEditorTest, TypingPastTheEndReplacesTheLastCharacter) {
   EXPECT_EQ(KeptText(13, 6, 5), "6789C");
 }
 
+TEST_F(LineEditorTest, AFullFieldTakesNothingPastItsEnd) {
+  KeepScreenBeforeLastEvent();
+  terminal_.Press(Key::End);  // the cursor past the last character
+  terminal_.Press(Key::Delete);
+  terminal_.Press(Key::Insert);
+  terminal_.Type("X\r");
+  EXPECT_EQ(Edit(5, "abcde", 5), "abcde");
+  EXPECT_EQ(KeptText(13, 6, 5), "bcde ");
+}
+
 TEST_F(LineEditorTest, EditingKeys) {
   struct EditCase {
     std::string_view Initial;
