@@ -154,8 +154,9 @@ void Launcher::PanningPanel() {
       ui.Video.FastWriteAttr(40, row, "\xDB", 0x1F);
       ui.Video.FastWriteAttr(9, row, std::string(31, ' '), attr);
       ui.Video.FastWriteAttr(41, row, std::string(31, ' '), attr);
-      const int left_bar = std::abs(pan / 4 - 16);
-      const int right_bar = pan / 4 + 16;
+      // A pan beyond -63..63, from an edited settings file, gets bars that end at the frame.
+      const int left_bar = std::min(std::abs(pan / 4 - 16), 38);
+      const int right_bar = std::min(pan / 4 + 16, 39);
       if (left_bar > 0)
         ui.Video.FastWriteAttr(static_cast<uint8_t>(40 - left_bar), row, std::string(left_bar, '\xDC'), attr);
       if (right_bar > 0) ui.Video.FastWriteAttr(41, row, std::string(right_bar, '\xDC'), attr);

@@ -215,6 +215,36 @@ TEST_F(LauncherTest, TheShippedMenusFitTheirWindows) {
   EXPECT_EQ(device_end, mode_end);
 }
 
+TEST_F(LauncherTest, PansFromAnEditedFileKeepTheirBarsInsideThePanel) {
+  std::string settings = "Sonvexa v2.00 - Configuration\r\n\r\n[Panning]\r\nTRUE\r\n127\r\n-128\r\n";
+  for (int channel = 3; channel <= 16; ++channel) settings += "0\r\n";
+  Dir.Write("SONVEX.CFG", settings);
+  constexpr uint8_t Frame = 0xBA, Bar = 0xDC;
+  bool shown = false, frame_whole = true;
+  uint8_t right_end = 0, left_end = 0;
+  Terminal().OnPoll = [&] {
+    if (!ScreenShows("Panning Control Panel")) return;
+    shown = true;
+    for (int y = 3; y <= 22; ++y)
+      frame_whole = frame_whole && Cell(1, y, 0) == Frame && Cell(80, y, 0) == Frame;
+    right_end = Cell(79, 5, 0);  // channel 1, all the way right
+    left_end = Cell(2, 6, 0);    // channel 2, all the way left
+  };
+  Terminal().Press(Key::Enter);
+  Terminal().Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = key_modifier::Alt});
+  Terminal().Press(Key::End);
+  Terminal().Press(Key::Up);
+  Terminal().Press(Key::Enter);  // the panning panel
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(frame_whole);
+  EXPECT_EQ(right_end, Bar);
+  EXPECT_EQ(left_end, Bar);
+}
+
 TEST_F(LauncherTest, WithoutItsScreenTextsTheLauncherEndsAtOnce) {
   std::filesystem::remove(Dir / "SONVEX.000");
   EXPECT_EQ(Run(), 1);
