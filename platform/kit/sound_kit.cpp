@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/kit/amf_layout.h"
 #include "platform/pc/byte_view.h"
+#include "platform/runtime/runtime.h"
 
 namespace sonvexa::kit {
 namespace {
@@ -121,6 +123,11 @@ int8_t KitPan(int library_pan) {  // 0..255 -> -63..63
   return static_cast<int8_t>(std::clamp((library_pan - 128) * 63 / 127, -63, 63));
 }
 
+int LibraryPan(int8_t amf_pan) {  // -64..64, or surround -> 0..255
+  if (amf_pan == AmfSurround) return 128;
+  return (std::clamp<int>(amf_pan, -64, 64) + 64) * 255 / 128;
+}
+
 // The kit's effect commands for the library's effects; 128 is none.
 uint8_t KitEffect(uint8_t effect, uint8_t parameter) {
   switch (effect) {
@@ -200,6 +207,10 @@ std::span<const int8_t> KitModule::SampleData(size_t instrument) const {
 SoundKit::SoundKit(ExitChain& exits, std::string_view card_setting)
     : exits_(exits), machine_card_(MachineCard(card_setting)) {}
 
+SoundKit::SoundKit(Runtime& runtime) : SoundKit(runtime.Exits, runtime.GetEnv("SONVEXA_CARD")) {
+  driver_ = std::make_unique<CardDriver>(runtime.Machine, runtime.Heap);
+}
+
 SoundKit::~SoundKit() {
   TimerClose();
   MixerClose();
@@ -253,6 +264,17 @@ int16_t SoundKit::SoundSystemInit(const SoundCardRecord* card, uint16_t rate, ui
   card_ = found;
   rate_ = std::clamp(rate, LowestRate, HighestRate);
   buffer_size_ = std::clamp(buffer_size, MinBufferSize, MaxBufferSize);
+  if (driver_) {
+    PlayerStop();
+    output_running_ = false;
+    if (!driver_->Open(card_.Port, card_.Irq, card_.Dma, rate_, buffer_size_)) {
+      ready_ = false;
+      return init_result::DeviceError;
+    }
+    // The card decides: the rate it plays at, and whether the library mixes the two sides apart.
+    rate_ = driver_->Rate();
+    card_.Stereo = driver_->Stereo() ? 1 : 0;
+  }
   timer_open_ = true;
   ready_ = true;
   return init_result::Ok;
@@ -273,6 +295,14 @@ KitModule* SoundKit::Load(std::span<const uint8_t> file, uint16_t options, bool 
     ModuleLoadError = load_result::UnknownFormat;
     return nullptr;
   }
+  std::optional<AmfLayout> amf;
+  if (format == Format::Amf) {
+    amf = ReadAmfLayout(ByteView(file));
+    if (!amf) {
+      ModuleLoadError = load_result::Unreadable;
+      return nullptr;
+    }
+  }
   std::unique_ptr<KitModule> module(new KitModule);
   module->context_ = xmp_create_context();
   if (module->context_ == nullptr) {
@@ -291,6 +321,11 @@ KitModule* SoundKit::Load(std::span<const uint8_t> file, uint16_t options, bool 
 
   xmp_module_info info{};
   xmp_get_module_info(Context(module->context_), &info);
+  if (amf) {
+    for (size_t c = 0; c < amf->Pans.size() && c < static_cast<size_t>(info.mod->chn); ++c) {
+      info.mod->xxc[c].pan = LibraryPan(amf->Pans[c]);
+    }
+  }
   const xmp_module& source = *info.mod;
   int16_t result = load_result::Ok;
   ModuleRecord& record = module->Record;
@@ -357,7 +392,9 @@ void SoundKit::ModuleFree(KitModule* module) {
 }
 
 void SoundKit::MixerStartOutput() {
-  if (ready_) output_running_ = true;
+  if (!ready_ || output_running_) return;
+  output_running_ = true;
+  if (driver_ && driver_->IsOpen()) driver_->Start([this](std::span<int16_t> frames) { Render(frames); });
 }
 
 int SoundKit::MixerOpenChannels(int count, int volume_table, const void* table) {
@@ -380,6 +417,7 @@ uint8_t SoundKit::MixerChannelVolume(int channel) {
 }
 
 void SoundKit::MixerClose() {
+  if (driver_) driver_->Close();
   output_running_ = false;
   open_channels_ = 0;
 }
@@ -406,7 +444,7 @@ int SoundKit::PlayerStart(KitModule* module, uint16_t options) {
   snapshots_.assign(channels, ChannelSnapshot{});
   ticks_since_note_.assign(channels, 0);
   for (int c = 0; c < channels; ++c) {
-    channel_pans_[c] = KitPan(module->Record.ChannelPans[std::min(c, 15)]);
+    channel_pans_[c] = module->Record.ChannelPans[std::min(c, 15)];
     // Channels beyond the ones the mixer opened stay silent.
     if (c >= open_channels_) xmp_channel_mute(context, c, 1);
   }

@@ -3,9 +3,9 @@
 // loading, sequencing and mixing; the kit keeps the records, the states and the units of its callers
 // (0-based channels, pans -63..63, volumes 0..64, timer divisors of the 1,193,182 Hz clock).
 //
-// The kit runs in one thread. `Render` is the mixer's output: the card driver calls it for every block
-// it hands to the card, and the player, the timer routines and every position or speed change move on
-// in the time of the sound rendered.
+// The kit runs in one thread. `Render` is the mixer's output: the card driver calls it from the card's
+// block-end interrupt for every half of its ring, and the player, the timer routines and every position
+// or speed change move on in the time of the sound rendered.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/card_driver.h"
 #include "platform/kit/kit_records.h"
 #include "platform/runtime/exit_chain.h"
+
+namespace sonvexa {
+class Runtime;
+}  // namespace sonvexa
 
 namespace sonvexa::kit {
 
@@ -97,7 +102,11 @@ class SoundKit {
  public:
   // `card_setting` names the machine's card as SONVEXA_CARD does: sbpro (also when empty), sb, sb16,
   // pas16, aria or none.
+  // Without a machine nothing reaches a card: the caller takes the sound through `Render`.
   SoundKit(ExitChain& exits, std::string_view card_setting);
+  // The kit of a program: the card of SONVEXA_CARD, driven on the program's machine, with the DMA ring
+  // taken from its heap.
+  explicit SoundKit(Runtime& runtime);
   ~SoundKit();
   SoundKit(const SoundKit&) = delete;
   SoundKit& operator=(const SoundKit&) = delete;
@@ -121,6 +130,8 @@ class SoundKit {
   bool Ready() const { return ready_; }
   const SoundCardRecord& Card() const { return card_; }
   uint16_t BufferSize() const { return buffer_size_; }
+  // The card driver; none without a machine.
+  const CardDriver* Driver() const { return driver_.get(); }
 
   // Loads MOD, S3M, STM or AMF from the file's bytes; `ModuleLoadAmf` takes AMF alone. Nil on failure,
   // with the reason in `ModuleLoadError`.
@@ -183,6 +194,7 @@ class SoundKit {
   void InjectRowEffect(int channel, uint8_t effect, uint8_t parameter, uint8_t effect2, uint8_t parameter2);
 
   ExitChain& exits_;
+  std::unique_ptr<CardDriver> driver_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   CardId machine_card_ = SoundBlasterPro;
   SoundCardRecord card_{};

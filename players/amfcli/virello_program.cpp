@@ -38,7 +38,7 @@ void VirelloProgram(Runtime& runtime) {
   MouseKeys keys(runtime.Machine, console, devices.Keyboard);
   keys.MouseEnabled = false;  // a console program
   SbMixer mixer(runtime.Machine);
-  kit::SoundKit kit(runtime.Exits, runtime.GetEnv("SONVEXA_CARD"));
+  kit::SoundKit kit(runtime);
 
   VirelloPorts ports{
       .Write = [&](std::string_view text) { console.Write(text); },

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tiny_amf.h"
+#include "tests/support/tiny_amf.h"
 
 namespace sonvexa {
 namespace {
@@ -124,12 +124,14 @@ TEST(Virello, EndsWithTheCodeOfWhatFailed) {
       {"no card", "none", {"C:\\TINY.AMF"}, "error in initializing soundcard", 1, true},
       {"not an AMF", "sbpro", {"C:\\TINY.MOD"}, "error in loading module", 3, false},
       {"a cut AMF", "sbpro", {"C:\\CUT.AMF"}, "error in loading module", 3, false},
+      {"an AMF cut in its sample data", "sbpro", {"C:\\SHORT.AMF"}, "error in loading module", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     Session run(c.Card);
     const std::vector<uint8_t> whole = testing::TinyAmf();
     run.Files["C:\\CUT.AMF"] = {whole.begin(), whole.begin() + 100};
+    run.Files["C:\\SHORT.AMF"] = {whole.begin(), whole.end() - 10};
     const VirelloEnd end = run(c.Arguments);
     EXPECT_EQ(end.ExitCode, c.Code);
     EXPECT_EQ(end.Fatal, c.Fatal);
