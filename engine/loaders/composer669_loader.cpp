@@ -29,10 +29,8 @@ constexpr size_t RecordLength = 13;
 constexpr size_t RecordLoopStart = 17;
 constexpr size_t RecordLoopEnd = 21;
 
-constexpr int Rows = 64;
 constexpr int Channels = 8;
 constexpr size_t CellSize = 3;
-constexpr size_t PatternSize = Rows * Channels * CellSize;
 constexpr uint8_t NoNote = 0xFE;  // and below: a note
 constexpr uint8_t NoNoteOrVolume = 0xFF;
 
@@ -56,7 +54,7 @@ bool HasOtherMark(ByteView header) {
 
 // b0 b1 b2: note b0 shr 2, instrument ((b0 and 03h) shl 4) + (b1 shr 4), volume b1 and 0Fh, command
 // b2 shr 4 with its value b2 and 0Fh.
-NoteCell Cell669(ByteView cell) {
+NoteCell Cell669(ByteView cell, PatternObject& /*pattern*/, int /*row*/) {
   NoteCell note;
   const uint8_t b0 = cell.Byte(0);
   const uint8_t b1 = cell.Byte(1);
@@ -110,29 +108,6 @@ void Read669SampleHeaders(ModuleObject& module, Stream& stream, int count) {
   }
 }
 
-void Read669Patterns(ModuleObject& module, Stream& stream, ByteView break_rows, int count) {
-  std::pmr::vector<uint8_t> bytes(PatternSize, module.Memory());
-  for (int p = 1; p <= count; ++p) {
-    PatternObject& pattern = NeedPattern(module, p);
-    SetPatternHeader(pattern, break_rows.Byte(p - 1) + 1);
-    stream.Read(bytes);
-    if (!stream.Ok()) {
-      module.ErrorCode = LoadError::FileTooShort;
-      return;
-    }
-    const ByteView data(bytes);
-    for (int channel = 1; channel <= Channels; ++channel) {
-      TrackCells cells{};
-      for (int row = 0; row < Rows; ++row) {
-        cells[row] = Cell669(data.Slice(CellSize * (row * Channels + channel - 1), CellSize));
-      }
-      const uint16_t track = StoreTrack(module, pattern, channel, cells);
-      EnterCopies(module, pattern, channel, track, EightChannelCopies);
-    }
-  }
-  module.ChannelCount = CopiedChannelCount(module, Channels);
-}
-
 }  // namespace
 
 void Load669(ModuleObject& module, Stream& stream, ByteView header) {
@@ -159,7 +134,13 @@ void Load669(ModuleObject& module, Stream& stream, ByteView header) {
 
   Read669SampleHeaders(module, stream, header.Byte(SampleCount));
   if (module.ErrorCode > LoadError::Loaded) return;
-  Read669Patterns(module, stream, header.Slice(BreakRows), header.Byte(PatternCount));
+  ReadPatternBlocks(module, stream,
+                    {.Count = header.Byte(PatternCount),
+                     .Channels = Channels,
+                     .CellSize = CellSize,
+                     .Copies = EightChannelCopies,
+                     .LastRows = header.Slice(BreakRows)},
+                    Cell669);
   if (module.ErrorCode > LoadError::Loaded) return;
   ReadSamplesInOrder(module, stream, header.Byte(SampleCount), SampleEncoding::Unsigned);
 }

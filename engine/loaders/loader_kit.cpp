@@ -1,6 +1,8 @@
 #include "engine/loaders/loader_kit.h"
 
+#include <memory_resource>
 #include <new>
+#include <vector>
 
 #include "platform/pc/bits.h"
 
@@ -34,6 +36,34 @@ void EnterCopies(const ModuleObject& module, PatternObject& pattern, int channel
   if (channel < 1 || channel > copied) return;
   if (settings.MonoMode || (settings.SpatialSound && channel <= copied / 2)) {
     pattern.SetTrack(copies[channel - 1], track);
+  }
+}
+
+void ReadPatternBlocks(ModuleObject& module, Stream& stream, const PatternBlocks& blocks,
+                       CellDecoder decode) {
+  constexpr int BlockRows = 64;
+  std::pmr::vector<uint8_t> bytes(blocks.Channels * BlockRows * blocks.CellSize, module.Memory());
+  for (int p = 1; p <= blocks.Count; ++p) {
+    PatternObject& pattern = NeedPattern(module, p);
+    SetPatternHeader(pattern, blocks.LastRows.Size() == 0 ? BlockRows : blocks.LastRows.Byte(p - 1) + 1);
+    stream.Read(bytes);
+    if (!stream.Ok()) {
+      module.ErrorCode = LoadError::FileTooShort;
+      return;
+    }
+    const ByteView data(bytes);
+    for (int channel = 1; channel <= blocks.Channels; ++channel) {
+      TrackCells cells{};
+      for (int row = 0; row < BlockRows; ++row) {
+        const size_t cell = row * blocks.Channels + channel - 1;
+        cells[row] = decode(data.Slice(cell * blocks.CellSize, blocks.CellSize), pattern, row);
+      }
+      const uint16_t track = StoreTrack(module, pattern, channel, cells);
+      EnterCopies(module, pattern, channel, track, blocks.Copies);
+    }
+  }
+  if (!blocks.Copies.empty()) {
+    module.ChannelCount = CopiedChannelCount(module, static_cast<uint8_t>(blocks.Channels));
   }
 }
 

@@ -32,6 +32,24 @@ inline constexpr std::array<uint8_t, 4> FourChannelCopies{6, 5, 8, 7};
 // The channel count once the copies are made.
 uint8_t CopiedChannelCount(const ModuleObject& module, uint8_t channels);
 
+// Patterns that the file holds one after another as whole blocks of 64 rows, each row the cells of every
+// channel in turn.
+struct PatternBlocks {
+  int Count = 0;
+  int Channels = 4;
+  size_t CellSize = 4;
+  // The channels that each channel is also played on under MonoMode or SpatialSound; none when empty.
+  std::span<const uint8_t> Copies;
+  // The last row that each pattern plays (0-based), a byte a pattern; all 64 rows play when empty.
+  ByteView LastRows;
+};
+// One cell of a block as a note cell; its command may cut the pattern after `row`.
+using CellDecoder = NoteCell (*)(ByteView cell, PatternObject& pattern, int row);
+
+// Reads the blocks as patterns 1 to Count, a track a channel, and sets the channel count for the copies.
+// A block that the file does not hold whole ends the reading with FileTooShort.
+void ReadPatternBlocks(ModuleObject& module, Stream& stream, const PatternBlocks& blocks, CellDecoder decode);
+
 // A MOD command (effect nibble e, parameter x) as an internal code and parameter. Codes 12 and 14 say
 // that the pattern ends after this row.
 struct Command {

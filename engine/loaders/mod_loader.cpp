@@ -37,7 +37,6 @@ constexpr size_t RecordVolume = 25;
 constexpr size_t RecordLoopStart = 26;   // words
 constexpr size_t RecordLoopLength = 28;  // words
 
-constexpr int Rows = 64;
 constexpr size_t CellSize = 4;
 constexpr uint8_t MaxFilePattern = 63;
 
@@ -67,30 +66,6 @@ NoteCell ModCell(ByteView cell, PatternObject& pattern, int row) {
   note.Period = static_cast<uint16_t>((cell.Byte(0) & 0x07) << 8 | cell.Byte(1));
   PutCommand(note, ModCommand(LowNibble(cell.Byte(2)), cell.Byte(3)), pattern, row);
   return note;
-}
-
-void ReadModPatterns(ModuleObject& module, Stream& stream, int count) {
-  const int channels = module.ChannelCount;
-  std::pmr::vector<uint8_t> bytes(channels * Rows * CellSize, module.Memory());
-  for (int p = 1; p <= count; ++p) {
-    PatternObject& pattern = NeedPattern(module, p);
-    SetPatternHeader(pattern, Rows);
-    stream.Read(bytes);
-    if (!stream.Ok()) {
-      module.ErrorCode = LoadError::FileTooShort;
-      return;
-    }
-    const ByteView data(bytes);
-    for (int channel = 1; channel <= channels; ++channel) {
-      TrackCells cells{};
-      for (int row = 0; row < Rows; ++row) {
-        cells[row] = ModCell(data.Slice(CellSize * (row * channels + channel - 1), CellSize), pattern, row);
-      }
-      const uint16_t track = StoreTrack(module, pattern, channel, cells);
-      if (channels == 4) EnterCopies(module, pattern, channel, track, FourChannelCopies);
-    }
-  }
-  if (channels == 4) module.ChannelCount = CopiedChannelCount(module, 4);
 }
 
 void ReadModSamples(ModuleObject& module, Stream& stream, ByteView header) {
@@ -163,7 +138,12 @@ void LoadMod(ModuleObject& module, Stream& stream, ByteView file_header) {
     patterns = std::max<int>(patterns, entry);
   }
 
-  ReadModPatterns(module, stream, patterns);
+  // Four-channel modules play their channels on the other side too where the settings ask for it.
+  const std::span<const uint8_t> copies =
+      module.ChannelCount == 4 ? FourChannelCopies : std::span<const uint8_t>{};
+  ReadPatternBlocks(
+      module, stream,
+      {.Count = patterns, .Channels = module.ChannelCount, .CellSize = CellSize, .Copies = copies}, ModCell);
   if (module.ErrorCode > LoadError::Loaded) return;
   ReadModSamples(module, stream, header);
   if (module.ErrorCode > LoadError::Loaded) return;

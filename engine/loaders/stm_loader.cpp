@@ -34,10 +34,8 @@ constexpr size_t InstrumentVolume = 22;
 constexpr size_t InstrumentRate = 24;
 constexpr uint16_t NoLoopEnd = 0xFFFF;
 
-constexpr int Rows = 64;
 constexpr int Channels = 4;
 constexpr size_t CellSize = 4;
-constexpr size_t PatternSize = Rows * Channels * CellSize;
 
 Command StmCommand(uint8_t command, uint8_t x) {
   switch (command) {
@@ -97,29 +95,6 @@ void ReadStmSampleHeaders(ModuleObject& module, ByteView header) {
   }
 }
 
-void ReadStmPatterns(ModuleObject& module, Stream& stream, int count) {
-  std::pmr::vector<uint8_t> bytes(PatternSize, module.Memory());
-  for (int p = 1; p <= count; ++p) {
-    PatternObject& pattern = NeedPattern(module, p);
-    SetPatternHeader(pattern, Rows);
-    stream.Read(bytes);
-    if (!stream.Ok()) {
-      module.ErrorCode = LoadError::FileTooShort;
-      return;
-    }
-    const ByteView data(bytes);
-    for (int channel = 1; channel <= Channels; ++channel) {
-      TrackCells cells{};
-      for (int row = 0; row < Rows; ++row) {
-        cells[row] = StmCell(data.Slice(CellSize * (row * Channels + channel - 1), CellSize), pattern, row);
-      }
-      const uint16_t track = StoreTrack(module, pattern, channel, cells);
-      EnterCopies(module, pattern, channel, track, FourChannelCopies);
-    }
-  }
-  module.ChannelCount = CopiedChannelCount(module, Channels);
-}
-
 }  // namespace
 
 void LoadStm(ModuleObject& module, Stream& stream, ByteView header) {
@@ -147,7 +122,12 @@ void LoadStm(ModuleObject& module, Stream& stream, ByteView header) {
 
   ReadStmSampleHeaders(module, header);
   if (module.ErrorCode > LoadError::Loaded) return;
-  ReadStmPatterns(module, stream, header.Byte(PatternCount));
+  ReadPatternBlocks(module, stream,
+                    {.Count = header.Byte(PatternCount),
+                     .Channels = Channels,
+                     .CellSize = CellSize,
+                     .Copies = FourChannelCopies},
+                    StmCell);
   if (module.ErrorCode > LoadError::Loaded) return;
   ReadSamplesInOrder(module, stream, InstrumentCount, SampleEncoding::Signed);
 }
