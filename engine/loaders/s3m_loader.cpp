@@ -205,7 +205,10 @@ void ReadS3mSamples(S3mLoad& load) {
   ModuleObject& module = load.Module;
   for (size_t n = 1; n <= load.InstrumentPointers.size(); ++n) {
     SampleObject& sample = NeedSample(module, n);
-    load.SeekParagraph(load.InstrumentPointers[n - 1]);
+    // An instrument at paragraph 0 would be the file's own header: there is no instrument.
+    const uint16_t pointer = load.InstrumentPointers[n - 1];
+    if (pointer == 0) continue;
+    load.SeekParagraph(pointer);
     std::array<uint8_t, InstrumentSize> bytes{};
     load.File.Read(bytes);
     const ByteView record(bytes);
@@ -309,7 +312,8 @@ void LoadS3mBeta(ModuleObject& module, Stream& stream, ByteView header) {
   load.SeekParagraph(header.Word(BetaPatternTable));
   load.PatternPointers = ReadPointers(stream, patterns, table_size(patterns));
 
-  // 32 bytes, then one 5-byte entry per order but the last, the pattern number first.
+  // 32 bytes, then a 5-byte entry for each order but the last, the pattern number first. The count takes
+  // in an end that the table does not hold, so the song is the entries that are there.
   load.SeekParagraph(header.Word(BetaOrderTable));
   stream.Seek(stream.Position() + BetaOrderSkip);
   const size_t entries = orders == 0 ? 0 : orders - 1u;
@@ -317,7 +321,7 @@ void LoadS3mBeta(ModuleObject& module, Stream& stream, ByteView header) {
   stream.Read(bytes);
   for (size_t k = 0; k < std::min(entries, MaxTable); ++k)
     module.OrderList[k] = bytes[k * BetaOrderEntrySize];
-  module.SongLength = SongLengthOf(module, orders);
+  module.SongLength = SongLengthOf(module, entries);
   for (int k = 0; k < module.SongLength; ++k) module.OrderList[k] = OrderEntryOf(module.OrderList[k]);
   ReadS3mBody(load);
 }

@@ -128,6 +128,23 @@ TEST(S3mLoaderTest, APatternAtParagraphZeroIsEmpty) {
   EXPECT_EQ(loaded->Cell(2, 1, 1).Period, 428);
 }
 
+TEST(S3mLoaderTest, AnInstrumentAtParagraphZeroIsNone) {
+  // Read as an instrument record, this header would say "sample" in its first byte.
+  S3mFixture fixture{.Title = "\x01 header"};
+  fixture.Samples = {{.Name = "lead", .Length = 40}, {.Name = "bass", .Length = 40}};
+  fixture.Cells = {{.Row = 0, .Channel = 1, .Note = 0x40, .Instrument = 1},
+                   {.Row = 1, .Channel = 1, .Note = 0x40, .Instrument = 2}};
+  std::vector<uint8_t> file = MakeS3m(fixture);
+  const size_t first_pointer = 96 + fixture.Orders.size();
+  file[first_pointer] = 0;
+  file[first_pointer + 1] = 0;
+  const auto loaded = LoadModule(file);
+  ASSERT_EQ(loaded->Module.ErrorCode, LoadError::Loaded);
+  EXPECT_EQ(loaded->Module.FindSample(1)->NameText(), "");
+  EXPECT_EQ(loaded->Header(1), nullptr);
+  EXPECT_EQ(loaded->Header(2)->Data.size(), 40U);
+}
+
 TEST(S3mLoaderTest, OrderBoundsOfTheCaller) {
   S3mFixture fixture;
   fixture.Orders = {0, 1, 0, 1};
@@ -144,6 +161,7 @@ TEST(S3mLoaderTest, OrderBoundsOfTheCaller) {
 TEST(S3mLoaderTest, TheBetaLayout) {
   S3mFixture fixture{.Beta = true};
   fixture.Speed = 5;
+  fixture.Orders = {1, 0};  // the count in the file is one more
   fixture.Cells = {{.Row = 0, .Channel = 1, .Note = 0x40, .Instrument = 1, .Command = 1, .Param = 0x60}};
   const auto loaded = LoadModule(MakeS3m(fixture));
   ASSERT_EQ(loaded->Module.ErrorCode, LoadError::Loaded);
@@ -152,8 +170,9 @@ TEST(S3mLoaderTest, TheBetaLayout) {
   EXPECT_EQ(loaded->Module.InitialSpeed, 5);
   EXPECT_EQ(loaded->Module.InitialTempo, 125);
   EXPECT_EQ(loaded->Module.TitleString, "tiny s3m            ");
-  EXPECT_EQ(loaded->Module.OrderEntry(1), 1);
-  EXPECT_EQ(loaded->Module.OrderEntry(2), 2);
+  EXPECT_EQ(loaded->Module.SongLength, 2);
+  EXPECT_EQ(loaded->Module.OrderEntry(1), 2);
+  EXPECT_EQ(loaded->Module.OrderEntry(2), 1);
   EXPECT_EQ(loaded->Cell(1, 1, 1),
             (NoteCell{.Instrument = 1, .Period = 428, .Effect = Effect::SetSpeed, .Param = 6}));
   EXPECT_EQ(loaded->Header(1)->RefRate, 8448);
