@@ -70,6 +70,11 @@ DosError FromErrno(int error, DosError not_found = DosError::FileNotFound) {
   }
 }
 
+// A last name that is no valid 8.3 name: the calls that make, change or remove a name call it a missing path.
+DosError AsPathError(DosError error) {
+  return error == DosError::FileNotFound ? DosError::PathNotFound : error;
+}
+
 std::string Join(const std::string& dir, std::string_view name) {
   return dir == "/" ? "/" + std::string(name) : dir + "/" + std::string(name);
 }
@@ -133,27 +138,33 @@ DosResult<std::string> Dos::HostDirectory(const DosPath& path) {
   return dir;
 }
 
-DosResult<Dos::FoundEntry> Dos::FindEntry(std::string_view name) {
-  const DosResult<DosPath> path = Parse(name);
+DosResult<Dos::NamePlace> Dos::Locate(std::string_view name, LastName last) {
+  DosResult<DosPath> path = Parse(name, last);
   if (!path.Ok()) return path.Error;
   DosResult<std::string> dir = HostDirectory(path.Value);
   if (!dir.Ok()) return dir.Error;
-  std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  if (!entry) return DosError::FileNotFound;
-  return FoundEntry{.Directory = std::move(dir.Value), .Entry = std::move(*entry)};
+  std::optional<ListedEntry> entry;
+  if (!path.Value.Name.empty()) entry = names_.Find(dir.Value, path.Value.Name);
+  return NamePlace{
+      .Path = std::move(path.Value), .Directory = std::move(dir.Value), .Entry = std::move(entry)};
+}
+
+DosResult<Dos::FoundEntry> Dos::FindEntry(std::string_view name) {
+  DosResult<NamePlace> place = Locate(name);
+  if (!place.Ok()) return place.Error;
+  if (!place.Value.Entry) return DosError::FileNotFound;
+  return FoundEntry{.Directory = std::move(place.Value.Directory), .Entry = std::move(*place.Value.Entry)};
 }
 
 std::string Dos::FoundEntry::HostPath() const { return Join(Directory, Entry.HostName); }
 
 DosResult<std::string> Dos::ToHostPath(std::string_view dos_name) {
   machine_.CatchUp();
-  const DosResult<DosPath> path = Parse(dos_name, LastName::Optional);
-  if (!path.Ok()) return path.Error;
-  DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok() || path.Value.Name.empty()) return dir;
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  if (!entry) return DosError::FileNotFound;
-  return Join(dir.Value, entry->HostName);
+  const DosResult<NamePlace> place = Locate(dos_name, LastName::Optional);
+  if (!place.Ok()) return place.Error;
+  if (place.Value.Path.Name.empty()) return place.Value.Directory;
+  if (!place.Value.Entry) return DosError::FileNotFound;
+  return Join(place.Value.Directory, place.Value.Entry->HostName);
 }
 
 std::string Dos::FromHostPath(const std::string& host_path, bool may_add_drive) {
@@ -220,7 +231,7 @@ DosResult<std::string> Dos::CurrentDirectory(int drive) const {
 DosError Dos::ChangeDirectory(std::string_view name) {
   machine_.CatchUp();
   DosResult<DosPath> path = Parse(name, LastName::Optional);
-  if (!path.Ok()) return path.Error == DosError::FileNotFound ? DosError::PathNotFound : path.Error;
+  if (!path.Ok()) return AsPathError(path.Error);
   if (!path.Value.Name.empty()) {
     path.Value.Directories.push_back(path.Value.Name);
     path.Value.Name.clear();
@@ -233,31 +244,27 @@ DosError Dos::ChangeDirectory(std::string_view name) {
 
 DosError Dos::MakeDirectory(std::string_view name) {
   machine_.CatchUp();
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error == DosError::FileNotFound ? DosError::PathNotFound : path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
-  if (names_.Find(dir.Value, path.Value.Name)) return DosError::AccessDenied;
-  const int error = host::MakeDirectory(Join(dir.Value, path.Value.Name));
-  names_.Forget(dir.Value);
+  const DosResult<NamePlace> place = Locate(name);
+  if (!place.Ok()) return AsPathError(place.Error);
+  if (place.Value.Entry) return DosError::AccessDenied;
+  const int error = host::MakeDirectory(Join(place.Value.Directory, place.Value.Path.Name));
+  names_.Forget(place.Value.Directory);
   return error == EEXIST ? DosError::AccessDenied : FromErrno(error, DosError::PathNotFound);
 }
 
 DosError Dos::RemoveDirectory(std::string_view name) {
   machine_.CatchUp();
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error == DosError::FileNotFound ? DosError::PathNotFound : path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
+  const DosResult<NamePlace> place = Locate(name);
+  if (!place.Ok()) return AsPathError(place.Error);
+  const std::optional<ListedEntry>& entry = place.Value.Entry;
   if (!entry || !entry->IsDirectory) return DosError::PathNotFound;
   // DOS refuses to remove the current directory of a drive.
-  DosPath removed = path.Value;
+  DosPath removed = place.Value.Path;
   removed.Directories.push_back(removed.Name);
   removed.Name.clear();
   if (current_dirs_[removed.Drive] == removed.DirectoryText()) return DosError::CurrentDirectory;
-  const int error = host::RemoveDirectory(Join(dir.Value, entry->HostName));
-  names_.Forget(dir.Value);
+  const int error = host::RemoveDirectory(Join(place.Value.Directory, entry->HostName));
+  names_.Forget(place.Value.Directory);
   return FromErrno(error, DosError::PathNotFound);
 }
 
@@ -356,14 +363,13 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view name, uint8_t attributes, b
     return AddHandle(std::make_shared<OpenFile>(*device));
   }
   if ((attributes & (attr::VolumeLabel | attr::Directory)) != 0) return DosError::AccessDenied;
-  const DosResult<DosPath> path = Parse(name);
-  if (!path.Ok()) return path.Error == DosError::FileNotFound ? DosError::PathNotFound : path.Error;
-  const DosResult<std::string> dir = HostDirectory(path.Value);
-  if (!dir.Ok()) return dir.Error;
+  const DosResult<NamePlace> place = Locate(name);
+  if (!place.Ok()) return AsPathError(place.Error);
   if (std::ranges::count(handles_, nullptr) == 0) return DosError::TooManyOpenFiles;
 
-  const std::optional<ListedEntry> entry = names_.Find(dir.Value, path.Value.Name);
-  std::string host_path = Join(dir.Value, entry ? entry->HostName : path.Value.Name);
+  const std::string& dir = place.Value.Directory;
+  const std::optional<ListedEntry>& entry = place.Value.Entry;
+  std::string host_path = Join(dir, entry ? entry->HostName : place.Value.Path.Name);
   if (entry) {
     if (only_new) return DosError::FileExists;
     if (entry->IsDirectory) return DosError::AccessDenied;
@@ -374,7 +380,7 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view name, uint8_t attributes, b
   // A hidden file, such as a swap image of a program's memory, is for its owner's eyes alone.
   const int error = host::Create(host_path, only_new ? host::CreateMode::New : host::CreateMode::Truncate, fd,
                                  (attributes & attr::Hidden) != 0);
-  names_.Forget(dir.Value);
+  names_.Forget(dir);
   if (error != 0) return FromErrno(error, DosError::PathNotFound);
   if ((attributes & attr::ReadOnly) != 0) host::SetWritable(host_path, false);
   return AddHandle(std::make_shared<OpenFile>(fd, true, OpenAccess::ReadWrite, std::move(host_path)));
@@ -513,7 +519,7 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   const DosResult<DosPath> source = Parse(from);
   if (!source.Ok()) return source.Error;
   const DosResult<DosPath> target = Parse(to);
-  if (!target.Ok()) return target.Error == DosError::FileNotFound ? DosError::PathNotFound : target.Error;
+  if (!target.Ok()) return AsPathError(target.Error);
   if (source.Value.Drive != target.Value.Drive) return DosError::NotSameDevice;
 
   const DosResult<std::string> source_dir = HostDirectory(source.Value);

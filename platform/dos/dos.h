@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -170,6 +171,14 @@ class Dos {
   DosResult<DosPath> Parse(std::string_view name, LastName last = LastName::Plain) const;
   // The host directory of a parsed path's directories.
   DosResult<std::string> HostDirectory(const DosPath& path);
+  // Where a name leads: its parsed path, the host directory its last name would be listed in, and the
+  // entry listed there under it, if any (none for a path without a last name).
+  struct NamePlace {
+    DosPath Path;
+    std::string Directory;
+    std::optional<ListedEntry> Entry;
+  };
+  DosResult<NamePlace> Locate(std::string_view name, LastName last = LastName::Plain);
   // The listed entry that a name stands for, with the host directory it is listed in.
   struct FoundEntry {
     std::string Directory;
