@@ -2,84 +2,87 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 
 namespace sonvexa {
 namespace {
 
 // A key of the PC keyboard: its scan code and the characters it gives alone and with Shift (0: none).
 struct PcKey {
-  SDL_Scancode Sdl;
   uint8_t Scan;
   char Plain;
   char Shifted;
 };
 
-// The US layout, as the BIOS reports it.
-constexpr std::array PcKeys{
-    PcKey{SDL_SCANCODE_ESCAPE, 0x01, 27, 27},
-    PcKey{SDL_SCANCODE_1, 0x02, '1', '!'},
-    PcKey{SDL_SCANCODE_2, 0x03, '2', '@'},
-    PcKey{SDL_SCANCODE_3, 0x04, '3', '#'},
-    PcKey{SDL_SCANCODE_4, 0x05, '4', '$'},
-    PcKey{SDL_SCANCODE_5, 0x06, '5', '%'},
-    PcKey{SDL_SCANCODE_6, 0x07, '6', '^'},
-    PcKey{SDL_SCANCODE_7, 0x08, '7', '&'},
-    PcKey{SDL_SCANCODE_8, 0x09, '8', '*'},
-    PcKey{SDL_SCANCODE_9, 0x0A, '9', '('},
-    PcKey{SDL_SCANCODE_0, 0x0B, '0', ')'},
-    PcKey{SDL_SCANCODE_MINUS, 0x0C, '-', '_'},
-    PcKey{SDL_SCANCODE_EQUALS, 0x0D, '=', '+'},
-    PcKey{SDL_SCANCODE_BACKSPACE, 0x0E, 8, 8},
-    PcKey{SDL_SCANCODE_TAB, 0x0F, 9, 0},
-    PcKey{SDL_SCANCODE_Q, 0x10, 'q', 'Q'},
-    PcKey{SDL_SCANCODE_W, 0x11, 'w', 'W'},
-    PcKey{SDL_SCANCODE_E, 0x12, 'e', 'E'},
-    PcKey{SDL_SCANCODE_R, 0x13, 'r', 'R'},
-    PcKey{SDL_SCANCODE_T, 0x14, 't', 'T'},
-    PcKey{SDL_SCANCODE_Y, 0x15, 'y', 'Y'},
-    PcKey{SDL_SCANCODE_U, 0x16, 'u', 'U'},
-    PcKey{SDL_SCANCODE_I, 0x17, 'i', 'I'},
-    PcKey{SDL_SCANCODE_O, 0x18, 'o', 'O'},
-    PcKey{SDL_SCANCODE_P, 0x19, 'p', 'P'},
-    PcKey{SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{'},
-    PcKey{SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}'},
-    PcKey{SDL_SCANCODE_RETURN, 0x1C, 13, 13},
-    PcKey{SDL_SCANCODE_KP_ENTER, 0x1C, 13, 13},
-    PcKey{SDL_SCANCODE_A, 0x1E, 'a', 'A'},
-    PcKey{SDL_SCANCODE_S, 0x1F, 's', 'S'},
-    PcKey{SDL_SCANCODE_D, 0x20, 'd', 'D'},
-    PcKey{SDL_SCANCODE_F, 0x21, 'f', 'F'},
-    PcKey{SDL_SCANCODE_G, 0x22, 'g', 'G'},
-    PcKey{SDL_SCANCODE_H, 0x23, 'h', 'H'},
-    PcKey{SDL_SCANCODE_J, 0x24, 'j', 'J'},
-    PcKey{SDL_SCANCODE_K, 0x25, 'k', 'K'},
-    PcKey{SDL_SCANCODE_L, 0x26, 'l', 'L'},
-    PcKey{SDL_SCANCODE_SEMICOLON, 0x27, ';', ':'},
-    PcKey{SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"'},
-    PcKey{SDL_SCANCODE_GRAVE, 0x29, '`', '~'},
-    PcKey{SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|'},
-    PcKey{SDL_SCANCODE_Z, 0x2C, 'z', 'Z'},
-    PcKey{SDL_SCANCODE_X, 0x2D, 'x', 'X'},
-    PcKey{SDL_SCANCODE_C, 0x2E, 'c', 'C'},
-    PcKey{SDL_SCANCODE_V, 0x2F, 'v', 'V'},
-    PcKey{SDL_SCANCODE_B, 0x30, 'b', 'B'},
-    PcKey{SDL_SCANCODE_N, 0x31, 'n', 'N'},
-    PcKey{SDL_SCANCODE_M, 0x32, 'm', 'M'},
-    PcKey{SDL_SCANCODE_COMMA, 0x33, ',', '<'},
-    PcKey{SDL_SCANCODE_PERIOD, 0x34, '.', '>'},
-    PcKey{SDL_SCANCODE_SLASH, 0x35, '/', '?'},
-    PcKey{SDL_SCANCODE_SPACE, 0x39, ' ', ' '},
-    PcKey{SDL_SCANCODE_HOME, 0x47, 0, 0},
-    PcKey{SDL_SCANCODE_UP, 0x48, 0, 0},
-    PcKey{SDL_SCANCODE_PAGEUP, 0x49, 0, 0},
-    PcKey{SDL_SCANCODE_LEFT, 0x4B, 0, 0},
-    PcKey{SDL_SCANCODE_RIGHT, 0x4D, 0, 0},
-    PcKey{SDL_SCANCODE_END, 0x4F, 0, 0},
-    PcKey{SDL_SCANCODE_DOWN, 0x50, 0, 0},
-    PcKey{SDL_SCANCODE_PAGEDOWN, 0x51, 0, 0},
-    PcKey{SDL_SCANCODE_INSERT, 0x52, 0, 0},
-    PcKey{SDL_SCANCODE_DELETE, 0x53, 0, 0},
+// The rows of character keys of the US layout, as the BIOS reports them: the scan code of the row's first
+// key, then what each key along the row gives alone and with Shift.
+struct KeyRow {
+  uint8_t FirstScan;
+  std::string_view Plain;
+  std::string_view Shifted;
 };
+constexpr std::array KeyRows{
+    KeyRow{0x02, "1234567890-=", "!@#$%^&*()_+"},
+    KeyRow{0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    KeyRow{0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    KeyRow{0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+};
+
+// What a character key gives alone on the US layout, which SDL's scan codes follow; 0 for other keys.
+char UsCharacter(SDL_Scancode key) {
+  if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return static_cast<char>('a' + (key - SDL_SCANCODE_A));
+  if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_9) return static_cast<char>('1' + (key - SDL_SCANCODE_1));
+  constexpr std::array<std::pair<SDL_Scancode, char>, 12> Others{{
+      {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_MINUS, '-'},
+      {SDL_SCANCODE_EQUALS, '='},
+      {SDL_SCANCODE_LEFTBRACKET, '['},
+      {SDL_SCANCODE_RIGHTBRACKET, ']'},
+      {SDL_SCANCODE_SEMICOLON, ';'},
+      {SDL_SCANCODE_APOSTROPHE, '\''},
+      {SDL_SCANCODE_GRAVE, '`'},
+      {SDL_SCANCODE_BACKSLASH, '\\'},
+      {SDL_SCANCODE_COMMA, ','},
+      {SDL_SCANCODE_PERIOD, '.'},
+      {SDL_SCANCODE_SLASH, '/'},
+  }};
+  const auto* other = std::ranges::find(Others, key, &std::pair<SDL_Scancode, char>::first);
+  return other != Others.end() ? other->second : '\0';
+}
+
+// The keys outside those rows.
+constexpr std::array<std::pair<SDL_Scancode, PcKey>, 16> OtherKeys{{
+    {SDL_SCANCODE_ESCAPE, {0x01, 27, 27}},
+    {SDL_SCANCODE_BACKSPACE, {0x0E, 8, 8}},
+    {SDL_SCANCODE_TAB, {0x0F, 9, 0}},
+    {SDL_SCANCODE_RETURN, {0x1C, 13, 13}},
+    {SDL_SCANCODE_KP_ENTER, {0x1C, 13, 13}},
+    {SDL_SCANCODE_SPACE, {0x39, ' ', ' '}},
+    {SDL_SCANCODE_HOME, {0x47, 0, 0}},
+    {SDL_SCANCODE_UP, {0x48, 0, 0}},
+    {SDL_SCANCODE_PAGEUP, {0x49, 0, 0}},
+    {SDL_SCANCODE_LEFT, {0x4B, 0, 0}},
+    {SDL_SCANCODE_RIGHT, {0x4D, 0, 0}},
+    {SDL_SCANCODE_END, {0x4F, 0, 0}},
+    {SDL_SCANCODE_DOWN, {0x50, 0, 0}},
+    {SDL_SCANCODE_PAGEDOWN, {0x51, 0, 0}},
+    {SDL_SCANCODE_INSERT, {0x52, 0, 0}},
+    {SDL_SCANCODE_DELETE, {0x53, 0, 0}},
+}};
+
+std::optional<PcKey> PcKeyOf(SDL_Scancode key) {
+  if (const char plain = UsCharacter(key); plain != 0) {
+    for (const KeyRow& row : KeyRows) {
+      if (const size_t at = row.Plain.find(plain); at != std::string_view::npos) {
+        return PcKey{static_cast<uint8_t>(row.FirstScan + at), plain, row.Shifted[at]};
+      }
+    }
+  }
+  const auto* other = std::ranges::find(OtherKeys, key, &std::pair<SDL_Scancode, PcKey>::first);
+  if (other == OtherKeys.end()) return std::nullopt;
+  return other->second;
+}
 
 // F1 to F10 have scan codes 3Bh to 44h alone, and further rows with Shift, Ctrl and Alt; F11 and F12
 // came later and stand apart.
@@ -100,8 +103,8 @@ std::optional<uint16_t> BiosKeyWord(const SDL_Keysym& key) {
   if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F12) {
     return KeyWord(FunctionScan(key.scancode - SDL_SCANCODE_F1 + 1, mod), 0);
   }
-  const auto* pc = std::ranges::find(PcKeys, key.scancode, &PcKey::Sdl);
-  if (pc == PcKeys.end()) return std::nullopt;
+  const std::optional<PcKey> pc = PcKeyOf(key.scancode);
+  if (!pc) return std::nullopt;
   if ((mod & KMOD_ALT) != 0) {
     // Alt with a digit row key reports scan codes 78h to 83h.
     if (pc->Scan >= 0x02 && pc->Scan <= 0x0D) return KeyWord(pc->Scan + 0x76, 0);
