@@ -73,7 +73,7 @@ struct OurEngine {
       const uint16_t count = std::min<size_t>(output.FetchMixBuffer(), frames - done);
       const MixFrame* frame = output.Queue.FramePointer;
       uint8_t* out = samples.data() + done;
-      for (uint16_t i = 0; i < count; ++i) out[i] = To8Bit(Mono(SumGroups(frame[i])));
+      MonoBytes({frame, count}, out);
       done += count;
       sequencer.TickCallback();
     }

@@ -67,8 +67,7 @@ bool RawFileDevice::RawFilePoll() {
       // A buffer is at most 880 frames, so it always fits an emptied buffer; the bound is for one that
       // claims more.
       const uint16_t taken = std::min<uint16_t>(frames, BufferSize - buffer_used_);
-      for (uint16_t n = 0; n < taken; ++n)
-        buffer_[buffer_used_ + n] = To8Bit(Mono(SumGroups(queue.FramePointer[n])));
+      MonoBytes({queue.FramePointer, taken}, buffer_.data() + buffer_used_);
       buffer_used_ += taken;
       empty_fetches_ = 0;
     } else {

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vector>
+
 namespace sonvexa {
 namespace {
 
@@ -14,6 +16,31 @@ TEST(FrameConversionTest, SumsTheVoiceGroupsWithWrapAround) {
 
   frame.fill(20'000);
   EXPECT_EQ(SumGroups(frame).Left, static_cast<int16_t>(8 * 20'000 % 65'536));
+}
+
+TEST(FrameConversionTest, RunsOfFramesGiveTheSamplesOfEachFrame) {
+  // Values near the ends of the range, so that groups wrap and the sides saturate both ways.
+  std::vector<MixFrame> frames(23);
+  uint32_t seed = 12345;
+  for (MixFrame& frame : frames) {
+    for (int16_t& word : frame) {
+      seed = seed * 1'103'515'245 + 12'345;
+      const int choice = static_cast<int>(seed >> 28);
+      word = choice < 4 ? static_cast<int16_t>(seed >> 16) : static_cast<int16_t>(choice * 2'500 - 20'000);
+    }
+  }
+  std::vector<uint8_t> bytes(frames.size());
+  MonoBytes(frames, bytes.data());
+  int over = 0;
+  int under = 0;
+  for (size_t n = 0; n < frames.size(); ++n) {
+    const GroupSums sums = SumGroups(frames[n]);
+    over += sums.Left + sums.Right > 32'767 ? 1 : 0;
+    under += sums.Left + sums.Right < -32'768 ? 1 : 0;
+    EXPECT_EQ(bytes[n], To8Bit(Mono(sums))) << n;
+  }
+  EXPECT_GT(over, 0);
+  EXPECT_GT(under, 0);
 }
 
 TEST(FrameConversionTest, FormsTheSidesWithSaturation) {
