@@ -128,7 +128,7 @@ bool ReadConfigText(std::string_view text, PlayerConfig& config, ConfigKeys keys
     } else if (key == "[Sonvexa Display Mode]") {
       config.PlayerMode = reader.Byte();
     } else if (key == "[Device]") {
-      config.DeviceName = Cut(reader.Line(), MostDeviceNameLength);
+      config.DeviceName = Cut(reader.Line(), all ? MostDeviceNameLength : MostAdvancedDeviceNameLength);
     } else if (key == "[SpatialSound]" && all) {
       config.SpatialSound = reader.Boolean();
     } else if (key == "[Covox]" && all) {

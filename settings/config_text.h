@@ -15,7 +15,7 @@ constexpr std::string_view ConfigHeader = "Sonvexa v2.00 - Configuration";
 // Which keys a program takes from the file.
 enum class ConfigKeys : uint8_t {
   All,       // the launcher and the standard player
-  Advanced,  // all but "[SpatialSound]" and "[Covox]"
+  Advanced,  // all but "[SpatialSound]" and "[Covox]", with a longer device name
 };
 
 // The 48 lines, each ended by CR LF.

@@ -2,6 +2,17 @@
 
 namespace sonvexa {
 
+PlayerConfig AdvancedPlayerDefaults() {
+  PlayerConfig config;
+  config.PlayerMode = player_mode::Classic;
+  config.DeviceName.clear();
+  config.LowQuality = false;
+  config.SbBasePort = 0;
+  config.SbIrq = 0;
+  config.SbDma = 0;
+  return config;
+}
+
 void DeriveDeviceNumber(PlayerConfig& config, std::span<const std::string_view> engine_device_names) {
   for (size_t i = 0; i < engine_device_names.size() && i < EngineDeviceCount; ++i) {
     if (config.DeviceName == engine_device_names[i]) config.DeviceNumber = static_cast<uint16_t>(i + 1);

@@ -19,7 +19,8 @@ constexpr uint8_t Edit = 4;
 
 constexpr size_t ChannelCount = 16;
 constexpr size_t MostDeviceNameLength = 30;
-constexpr uint16_t SearchSbPort = 0xFFFF;  // asks the sound engine to look for the card
+constexpr size_t MostAdvancedDeviceNameLength = 69;  // what the advanced player reads of the name
+constexpr uint16_t SearchSbPort = 0xFFFF;            // asks the sound engine to look for the card
 constexpr uint16_t FirstLptDataPort = 0x378;
 
 // What the file holds is stored as read, without any range check: a mode of 9, a rate of 0 or a pan
@@ -49,6 +50,10 @@ struct PlayerConfig {
   // never stored, but found again from the name.
   uint16_t DeviceNumber = 1;
 };
+
+// The advanced player's values where the file says nothing: no card named, so no card at all; the
+// card's own port, IRQ and DMA; the loader's full quality.
+PlayerConfig AdvancedPlayerDefaults();
 
 constexpr uint16_t EngineDeviceCount = 15;
 

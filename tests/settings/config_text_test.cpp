@@ -157,6 +157,7 @@ TEST(ConfigTextTest, KeysAreExactLaterOnesWinAndOthersAreSkipped) {
   ReadConfigText(text, advanced, ConfigKeys::Advanced);
   EXPECT_EQ(advanced.MasterVolume, 3);
   EXPECT_EQ(advanced.CovoxLeftPort, 888);
+  EXPECT_EQ(advanced.DeviceName, std::string(40, 'D'));
   EXPECT_FALSE(advanced.SpatialSound);
 }
 
