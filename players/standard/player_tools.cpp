@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/runtime/file_stream.h"
 #include "players/common/minishell.h"
 #include "players/common/mixer_panel.h"
+#include "players/common/sample_tools.h"
 #include "players/standard/standard_player.h"
 #include "toolbox/str_util.h"
 
 namespace sonvexa {
-namespace {
-
-constexpr uint16_t Esc = 0x011B, Up = 0x4800, Down = 0x5000;
-
-}  // namespace
 
 void StandardPlayer::MixerPanel() {
   sonvexa::MixerPanel(frame_, mixer_, output_.Sb.DspVersionText, [this] { ClearPanel(); });
@@ -23,28 +18,15 @@ void StandardPlayer::MixerPanel() {
 void StandardPlayer::SampleInfoList() {
   ClearPanel();
   sequencer_.HookEnabled = false;
-  VideoOutput& video = units_.Video;
-  const int count = static_cast<int>(module_.Samples.Count()) - 1;
-  int top = 1;
-  for (uint16_t key = 0; key != Esc;) {
-    for (int i = top; i - top < frame_.PanelRows && i <= count; ++i) {
-      const auto y = static_cast<uint8_t>(i - top + 10);
-      const SampleObject* sample = SampleOrNone(i);
-      const SampleHeader* header = sample != nullptr ? sample->Header() : nullptr;
-      if (header == nullptr || !header->HasData()) {
-        video.FastWriteAttr(3, y, std::string(75, ' '), 0x10);
-        continue;
-      }
-      video.FastWriteAttr(3, y, IntToStrZ(i, 2) + ".", 0x1B);
-      video.FastWriteAttr(7, y, PadRight(sample->NameText(), 30), 0x1F);
-      video.FastWriteAttr(45, y, PadRight(IntToStr(header->Length), 8), 0x1C);
-      video.FastWriteAttr(55, y, PadRight(IntToStr(header->LoopStart), 8), 0x1A);
-      video.FastWriteAttr(65, y, PadRight(IntToStr(header->LoopLength), 8), 0x1E);
-    }
-    key = units_.Keys.BiosReadKey();
-    if (key == Up && top > 1) --top;
-    if (key == Down && top <= count - frame_.PanelRows) ++top;
-  }
+  sonvexa::SampleInfoList(frame_, SampleCount(), [this](int i) -> std::optional<SampleLine> {
+    const SampleObject* sample = SampleOrNone(i);
+    const SampleHeader* header = sample != nullptr ? sample->Header() : nullptr;
+    if (header == nullptr || !header->HasData()) return std::nullopt;
+    return SampleLine{.Name = std::string(sample->NameText()),
+                      .Length = static_cast<uint32_t>(header->Length),
+                      .LoopStart = static_cast<uint32_t>(header->LoopStart),
+                      .LoopValue = static_cast<uint32_t>(header->LoopLength)};
+  });
   sequencer_.HookEnabled = true;
   ClearPanel();
 }
@@ -52,21 +34,19 @@ void StandardPlayer::SampleInfoList() {
 void StandardPlayer::DumpSamples(bool flip_sign) {
   sequencer_.IsPaused = true;
   sequencer_.HookEnabled = false;
-  const int count = static_cast<int>(module_.Samples.Count()) - 1;
-  for (int n = 1; n <= count; ++n) {
+  const auto data = [this](int n) {
     const SampleObject* sample = SampleOrNone(n);
     const SampleHeader* header = sample != nullptr ? sample->Header() : nullptr;
-    if (header == nullptr || !header->HasData() || header->Length <= 0) continue;
-    FileStream file(rt_.Dos, frame_.TempDir + module_.BaseName + "." + IntToStr(n), FileMode::Create);
-    if (!file.Ok()) IoError(file.ErrorInfo());
-    const int8_t* data = header->Data.data();
-    std::vector<uint8_t> bytes(data, data + std::min<size_t>(header->Length, header->Data.size()));
-    if (flip_sign) {
-      for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(byte + 0x80);
-    }
-    file.Write(bytes);
-    if (!file.Ok()) IoError(file.ErrorInfo() != 0 ? file.ErrorInfo() : io_result::DiskWriteError);
-  }
+    if (header == nullptr || !header->HasData() || header->Length <= 0) return std::span<const uint8_t>();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header->Data.data());
+    return std::span<const uint8_t>(bytes, std::min<size_t>(header->Length, header->Data.size()));
+  };
+  // Signed samples become unsigned: 80h added to every byte.
+  const auto to_unsigned = [](std::span<uint8_t> bytes) {
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(byte + 0x80);
+  };
+  sonvexa::DumpSamples(frame_, module_.BaseName, SampleCount(), data,
+                       flip_sign ? std::function<void(std::span<uint8_t>)>(to_unsigned) : nullptr);
   sequencer_.HookEnabled = true;
   sequencer_.IsPaused = false;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/module/period_table.h"
+#include "players/common/playing_header.h"
 #include "players/common/screen_text.h"
 #include "players/standard/standard_player.h"
 #include "toolbox/str_util.h"
@@ -11,39 +12,10 @@
 namespace sonvexa {
 namespace {
 
-// Where the header's values stand, and in which colours.
-struct Field {
-  uint8_t X, Y, Attr;
-};
-constexpr Field TitleField{16, 3, 0x24};
-constexpr Field PositionField{16, 4, 0x21};
-constexpr Field FormatField{16, 5, 0x20};
-constexpr Field DeviceField{16, 6, 0x2B};
-constexpr Field VolumeBarField{16, 7, 0x2E};
-constexpr uint8_t VolumeBarOffAttr = 0x27;
-constexpr Field PercentField{38, 7, 0x2E};
-constexpr Field SpeedField{49, 3, 0x2A};
-constexpr Field TempoField{49, 4, 0x25};
-constexpr Field RateField{71, 3, 0x28};
-constexpr Field FilterOnField{71, 4, 0x24};
-constexpr Field FilterOffField{71, 5, 0x24};
-constexpr Field OutputFilterField{71, 6, 0x21};
-constexpr Field LoopField{71, 7, 0x20};
-constexpr Field StereoField{72, 1, 0x70};
-constexpr uint8_t MemoryLineAttr = 0x70;
-
-constexpr int VolumeBarCells = 21;
-constexpr uint8_t BarChar = 0xDB;
 constexpr std::array<uint8_t, 4> ScoreColumns{16, 29, 42, 55};
 constexpr std::string_view RowSeparator = " \xB3 ";
 constexpr int ScoreLineWidth = 60;
 constexpr int PlayingScreenRow = 17;  // the score page shows the row being played here
-
-ScreenText OnOff(bool on) {
-  ScreenText text;
-  text.Add(OnOffText[on ? 1 : 0]).Add(' ');
-  return text;
-}
 
 constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
@@ -68,29 +40,19 @@ void StandardPlayer::ClearPanel() {
 
 void StandardPlayer::ShowMemoryLine() {
   HeapGroup& heaps = units_.Memory.AllHeaps;
-  const uint32_t total = heaps.Size() >> 10;
-  const uint32_t free = heaps.MemAvail() >> 10;
-  const uint32_t allocated = (heaps.Size() - heaps.MemAvail()) >> 10;
-  VideoOutput& video = units_.Video;
-  video.FastWriteAttr(1, 1, std::string(80, ' '), MemoryLineAttr);
-  video.FastWriteAttr(20, 1,
-                      "Mem: " + IntToStrZ(static_cast<int32_t>(total), 3) + "k tot. - " +
-                          IntToStrZ(static_cast<int32_t>(allocated), 3) + "k alloc. - " +
-                          IntToStrZ(static_cast<int32_t>(free), 3) + "k free",
-                      MemoryLineAttr);
+  header::ShowMemoryLine(units_.Video, heaps.Size(), heaps.Size() - heaps.MemAvail(), heaps.MemAvail());
 }
 
 void StandardPlayer::DrawHeader() {
   ShowMemoryLine();
   frame_.WriteHeaderLabels();
   VideoOutput& video = units_.Video;
-  video.FastWriteAttr(TitleField.X, TitleField.Y, Cut(module_.TitleString, 21), TitleField.Attr);
-  video.FastWriteAttr(FormatField.X, FormatField.Y, module_.FormatName(), FormatField.Attr);
-  video.FastWriteAttr(DeviceField.X, DeviceField.Y,
-                      "#" + IntToStr(device_number_) + ":" + output_.CurrentDevice()->GetName(),
-                      DeviceField.Attr);
+  header::WriteText(video, header::Title, Cut(module_.TitleString, 21));
+  header::WriteText(video, header::Format, module_.FormatName());
+  header::WriteText(video, header::Device,
+                    "#" + IntToStr(device_number_) + ":" + output_.CurrentDevice()->GetName());
   const bool mono = settings_.MonoMode && IsFourChannelFormat(module_.FormatCode);
-  video.FastWriteAttr(StereoField.X, StereoField.Y, mono ? " Mono " : "Stereo", StereoField.Attr);
+  header::WriteText(video, header::Stereo, mono ? " Mono " : "Stereo");
 }
 
 void StandardPlayer::DisplayTick() {
@@ -130,30 +92,21 @@ void StandardPlayer::FadeStep() {
 
 void StandardPlayer::DrawStatus() {
   VideoOutput& video = units_.Video;
-  const auto number = [&video](const Field& field, uint32_t value, int digits) {
-    video.FastWriteAttr(field.X, field.Y, ScreenText().Number(value, digits).View(), field.Attr);
-  };
   if (const RowRecord* row = sequencer_.CurrentRowRecord; row != nullptr) {
     ScreenText position;
     position.Number(row->Order, 3).Add('/').Number(module_.SongLength, 3).Add('/').Number(row->Row, 3);
     position.Add(" (").Number(module_.OrderEntry(row->Order), 3).Add(')');
-    video.FastWriteAttr(PositionField.X, PositionField.Y, position.View(), PositionField.Attr);
+    header::WriteText(video, header::Position, position.View());
   }
-  const int lit = config_.MasterVolume / 12;
-  const auto bar = static_cast<char>(BarChar);
-  video.FastWriteAttr(VolumeBarField.X, VolumeBarField.Y, ScreenText().Add(bar, lit).View(),
-                      VolumeBarField.Attr);
-  video.FastWriteAttr(static_cast<uint8_t>(VolumeBarField.X + lit), VolumeBarField.Y,
-                      ScreenText().Add(bar, VolumeBarCells - lit).View(), VolumeBarOffAttr);
-  number(PercentField, config_.MasterVolume * 100 / 255, 3);
-  number(SpeedField, sequencer_.SongSpeed, 3);
-  number(TempoField, sequencer_.SongTempo, 3);
-  number(RateField, output_.RequestedRate, 5);
-  number(FilterOnField, static_cast<uint32_t>(sequencer_.FilterTypeE0On), 1);
-  number(FilterOffField, static_cast<uint32_t>(sequencer_.FilterTypeE0Off), 1);
-  video.FastWriteAttr(OutputFilterField.X, OutputFilterField.Y,
-                      OnOff(output_.Settings.MonoOutputFilter).View(), OutputFilterField.Attr);
-  video.FastWriteAttr(LoopField.X, LoopField.Y, OnOff(sequencer_.SongLoops).View(), LoopField.Attr);
+  header::DrawVolumeBar(video, config_.MasterVolume / 12);
+  header::WriteNumber(video, header::Percent, config_.MasterVolume * 100 / 255, 3);
+  header::WriteNumber(video, header::Speed, sequencer_.SongSpeed, 3);
+  header::WriteNumber(video, header::Tempo, sequencer_.SongTempo, 3);
+  header::WriteNumber(video, header::Rate, output_.RequestedRate, 5);
+  header::WriteNumber(video, header::FilterOn, static_cast<uint32_t>(sequencer_.FilterTypeE0On), 1);
+  header::WriteNumber(video, header::FilterOff, static_cast<uint32_t>(sequencer_.FilterTypeE0Off), 1);
+  header::WriteOnOff(video, header::OutputFilter, output_.Settings.MonoOutputFilter);
+  header::WriteOnOff(video, header::Loop, sequencer_.SongLoops);
 }
 
 const SampleObject* StandardPlayer::SampleOrNone(int number) const {

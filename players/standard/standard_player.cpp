@@ -5,6 +5,7 @@
 #include "engine/loaders/loaders.h"
 #include "engine/output/raw_file_device.h"
 #include "fileutil/key_state.h"
+#include "players/common/player_keys.h"
 #include "settings/config_file.h"
 #include "toolbox/dos_util.h"
 #include "toolbox/sb_mixer.h"
@@ -16,25 +17,9 @@ namespace {
 constexpr std::string_view RawDeviceName = "Raw Sample File";
 constexpr size_t RawNameCapacity = 70;
 
-// BIOS key words of the play loop.
-namespace key {
-constexpr uint16_t Esc = 0x011B;
-constexpr uint16_t Home = 0x4700;
-constexpr uint16_t PgUp = 0x4900;
-constexpr uint16_t PgDn = 0x5100;
-constexpr uint16_t Up = 0x4800;
-constexpr uint16_t Down = 0x5000;
-constexpr uint16_t Left = 0x4B00;
-constexpr uint16_t Right = 0x4D00;
-constexpr uint16_t CtrlLeft = 0x7300;
-constexpr uint16_t CtrlRight = 0x7400;
-constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F6 = 0x40, F7 = 0x41, F8 = 0x42, F9 = 0x43, F10 = 0x44;
-constexpr uint8_t Alt1 = 0x78, Alt0 = 0x81;  // Alt+1 .. Alt+9, Alt+0
-constexpr uint8_t AltQ = 0x10, AltP = 0x19;  // Alt+Q, W, E, R, T, Y, U, I, O, P
-}  // namespace key
-
-constexpr uint8_t ScanCode(uint16_t word) { return HighByte(word); }
-char Letter(uint16_t word) { return UpperChar(static_cast<char>(LowByte(word))); }
+namespace key = player_key;
+using player_key::Letter;
+using player_key::ScanCode;
 
 constexpr uint8_t MaxSpeed = 48;
 constexpr uint16_t MaxTempo = 255;
@@ -150,9 +135,7 @@ bool StandardPlayer::PlayModule() {
     word = 0;
     if (KeyWaiting(rt_.Machine)) word = units_.Keys.BiosReadKey();
     Command(word);
-    if (const uint8_t scan = ScanCode(word); scan == key::F7 || scan == key::F8 || scan == key::F9) {
-      ClearPanel();
-    }
+    if (key::IsViewKey(word)) ClearPanel();
     output_.PollDevice();
   } while (word != key::Esc && !fade_done_ && sequencer_.IsPlaying && RawFileError() == 0);
 

@@ -64,6 +64,8 @@ class StandardPlayer {
 
   int ChannelOfKey(int number) const;
   const SampleObject* SampleOrNone(int number) const;
+  // The highest sample number: item 0 of the collection is the empty one.
+  int SampleCount() const { return static_cast<int>(module_.Samples.Count()) - 1; }
 
   Runtime& rt_;
   StandardPlayerKind kind_;
