@@ -1,0 +1,10 @@
+#include "platform/kit/sound_kit.h"
+#include "platform/runtime/program.h"
+#include "players/advanced/advanced_player.h"
+
+int main(int argc, char** argv) {
+  return sonvexa::RunProgram(argc, argv, [](sonvexa::Runtime& runtime) {
+    sonvexa::kit::SoundKit kit(runtime.Exits, runtime.GetEnv("SONVEXA_CARD"));
+    sonvexa::AdvancedPlayer(runtime, kit).AdvPlayerMain();
+  });
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the built advanced player in a real terminal under tmux: plays the demo tune, looks at the
+# screen, presses keys, and checks the exit code and the quit marker; then runs it without a sound card,
+# where it asks for one and ends in order.
+#   in_tmux.sh SUITE_DIR
+set -euo pipefail
+suite=$1
+work=$(mktemp -d)
+session="sonvexa-adv-$$"
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+mkdir -p "$work/suite" "$work/tmp" "$work/My Music"
+cp "$suite/SXPADV.OVL" "$suite/SONVEX.000" "$work/suite/"
+cp "$suite/demo/DEMO.MOD" "$work/My Music/Demo Tune.mod"
+printf 'Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nSoundBlaster Pro Mixed (2)\r\n[Frequency]\r\n15000\r\n22000\r\n' \
+  >"$work/suite/SONVEX.CFG"
+
+screen() { tmux capture-pane -t "$session" -p; }
+wait_for() {
+  for _ in $(seq 100); do
+    if screen | grep -qF "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "never saw: $1" >&2
+  screen >&2
+  return 1
+}
+# Runs the player with the card given, in the music folder, and leaves its exit code in $work/exit.
+start() {
+  rm -f "$work/exit"
+  tmux new-session -d -s "$session" -x 80 -y 25 \
+    "cd '$work/My Music' && TERM=xterm-256color TMP='$work/tmp' SONVEXA_CARD=$1 SONVEXA_PCM='$work/out.pcm' \
+     '$work/suite/SXPADV.OVL' 'Demo Tune.mod'; echo \$? >'$work/exit'; sleep 60"
+}
+finish() {
+  for _ in $(seq 100); do [[ -s "$work/exit" ]] && break; sleep 0.1; done
+  [[ $(cat "$work/exit") == 0 ]] || { echo "exit code $(cat "$work/exit")" >&2; exit 1; }
+  tmux kill-session -t "$session"
+}
+
+start sbpro
+wait_for "Sonvexa demo"
+wait_for "#2:Sound Blaster Pro"
+wait_for "NoiseTracker/ProTracker"
+tmux send-keys -t "$session" F1
+wait_for "Keys while a module plays"
+tmux send-keys -t "$session" F4
+wait_for "Advanced Mode doesn't allow"
+tmux send-keys -t "$session" F8
+wait_for " 01 "
+tmux send-keys -t "$session" Escape
+finish
+[[ -e "$work/tmp/THEREISX.TMP" ]] || { echo "no quit marker after Esc" >&2; exit 1; }
+
+start none
+wait_for "Fatal Error"
+wait_for "choose a sound card"
+tmux send-keys -t "$session" Escape
+finish
+[[ ! -e "$work/tmp/THEREISX.TMP" ]] || { echo "a quit marker without play" >&2; exit 1; }
