@@ -1,5 +1,8 @@
 #include "players/vocfm/dos_calls.h"
 
+#include <array>
+#include <utility>
+
 #include "platform/pc/bits.h"
 
 namespace sonvexa::vocfm {
@@ -18,63 +21,57 @@ constexpr uint16_t Allocate = 0x4800;
 constexpr uint16_t FindFirst = 0x4E00;
 }  // namespace function
 
+// The registers that DOS takes from a record: all but FLAGS, which only comes back.
+using RegisterPair = std::pair<uint16_t RegisterRecord::*, uint16_t RegisterSet::*>;
+constexpr std::array<RegisterPair, 9> SharedRegisters{{
+    {&RegisterRecord::AX, &RegisterSet::AX},
+    {&RegisterRecord::BX, &RegisterSet::BX},
+    {&RegisterRecord::CX, &RegisterSet::CX},
+    {&RegisterRecord::DX, &RegisterSet::DX},
+    {&RegisterRecord::BP, &RegisterSet::BP},
+    {&RegisterRecord::SI, &RegisterSet::SI},
+    {&RegisterRecord::DI, &RegisterSet::DI},
+    {&RegisterRecord::DS, &RegisterSet::DS},
+    {&RegisterRecord::ES, &RegisterSet::ES},
+}};
+
 }  // namespace
 
 void DosCalls::DosCall(const RegisterRecord& in, RegisterRecord& out) {
-  RegisterSet regs{.AX = in.AX,
-                   .BX = in.BX,
-                   .CX = in.CX,
-                   .DX = in.DX,
-                   .BP = in.BP,
-                   .SI = in.SI,
-                   .DI = in.DI,
-                   .DS = in.DS,
-                   .ES = in.ES};
+  RegisterSet regs;
+  for (const auto& [record, set] : SharedRegisters) regs.*set = in.*record;
   machine_.Interrupt(DosVector, regs);
-  out = {.AX = regs.AX,
-         .BX = regs.BX,
-         .CX = regs.CX,
-         .DX = regs.DX,
-         .BP = regs.BP,
-         .SI = regs.SI,
-         .DI = regs.DI,
-         .FLAGS = regs.Flags,
-         .DS = regs.DS,
-         .ES = regs.ES};
+  for (const auto& [record, set] : SharedRegisters) out.*record = regs.*set;
+  out.FLAGS = regs.Flags;
 }
 
-bool DosCalls::PassName(std::string_view name) {
+bool DosCalls::Call(const RegisterRecord& in) {
+  in_ = in;
+  DosCall(in_, out_);
+  return !out_.Carry();
+}
+
+bool DosCalls::CallWithName(RegisterRecord in, std::string_view name) {
   if (name.size() >= NameSize) return false;
   machine_.Memory.SetText(names_, name);
   machine_.Memory.SetByte(names_ + name.size(), 0);
-  in_.DS = names_.Segment;
-  in_.DX = names_.Offset;
-  return true;
+  in.DS = names_.Segment;
+  in.DX = names_.Offset;
+  return Call(in);
 }
 
 uint16_t DosCalls::DosAllocate(uint16_t paragraphs) {
-  in_ = {.AX = function::Allocate, .BX = paragraphs};
-  DosCall(in_, out_);
-  return out_.Carry() ? 0 : out_.AX;
+  return Call({.AX = function::Allocate, .BX = paragraphs}) ? out_.AX : 0;
 }
 
-void DosCalls::DosCloseFile(uint16_t handle) {
-  in_ = {.AX = function::Close, .BX = handle};
-  DosCall(in_, out_);
-}
+void DosCalls::DosCloseFile(uint16_t handle) { Call({.AX = function::Close, .BX = handle}); }
 
 uint16_t DosCalls::DosOpenFile(std::string_view name) {
-  in_ = {.AX = function::OpenForReading};
-  if (!PassName(name)) return 0;
-  DosCall(in_, out_);
-  return out_.Carry() ? 0 : out_.AX;
+  return CallWithName({.AX = function::OpenForReading}, name) ? out_.AX : 0;
 }
 
 uint16_t DosCalls::DosCreateFile(std::string_view name) {
-  in_ = {.AX = function::Create, .CX = ArchiveAttribute};
-  if (!PassName(name)) return 0;
-  DosCall(in_, out_);
-  return out_.Carry() ? 0 : out_.AX;
+  return CallWithName({.AX = function::Create, .CX = ArchiveAttribute}, name) ? out_.AX : 0;
 }
 
 int DosCalls::DosReadHuge(uint16_t handle, uint16_t& offset, uint16_t& segment, uint32_t& count) {
@@ -83,9 +80,8 @@ int DosCalls::DosReadHuge(uint16_t handle, uint16_t& offset, uint16_t& segment, 
     segment = NormalizeSegment(segment, offset);
     offset = NormalizeOffset(offset);
     const uint16_t piece = static_cast<uint16_t>(count > ReadPiece ? ReadPiece : count);
-    in_ = {.AX = function::Read, .BX = handle, .CX = piece, .DX = offset, .DS = segment};
-    DosCall(in_, out_);
-    if (out_.Carry() || out_.AX < piece) {
+    if (!Call({.AX = function::Read, .BX = handle, .CX = piece, .DX = offset, .DS = segment}) ||
+        out_.AX < piece) {
       count = 0;
       read_failed_ = 1;
     } else {
@@ -97,18 +93,12 @@ int DosCalls::DosReadHuge(uint16_t handle, uint16_t& offset, uint16_t& segment, 
 }
 
 int DosCalls::DosFindFirst(std::string_view name) {
-  in_ = {.AX = function::FindFirst, .CX = ArchiveAttribute};
-  if (!PassName(name)) return 0;
-  DosCall(in_, out_);
-  return out_.Carry() ? 0 : 1;
+  return CallWithName({.AX = function::FindFirst, .CX = ArchiveAttribute}, name) ? 1 : 0;
 }
 
 uint32_t DosCalls::DosFileSize(uint16_t handle) {
-  in_ = {.AX = function::SeekFromEnd, .BX = handle};
-  DosCall(in_, out_);
-  const uint32_t size = out_.Carry() ? 0 : MakeLong(out_.DX, out_.AX);
-  in_ = {.AX = function::SeekFromStart, .BX = handle};
-  DosCall(in_, out_);
+  const uint32_t size = Call({.AX = function::SeekFromEnd, .BX = handle}) ? MakeLong(out_.DX, out_.AX) : 0;
+  Call({.AX = function::SeekFromStart, .BX = handle});
   return size;
 }
 

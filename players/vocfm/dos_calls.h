@@ -50,8 +50,10 @@ class DosCalls {
   uint32_t DosFileSize(uint16_t handle);
 
  private:
-  // Puts the name zero-terminated into the name area; false when it does not fit.
-  bool PassName(std::string_view name);
+  // Calls DOS with `in` through the service's own records; false when DOS sets the carry.
+  bool Call(const RegisterRecord& in);
+  // The same with the name passed zero-terminated in DS:DX; false also when it does not fit.
+  bool CallWithName(RegisterRecord in, std::string_view name);
 
   Machine& machine_;
   FarPtr names_;
