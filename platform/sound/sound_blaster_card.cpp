@@ -1,5 +1,7 @@
 #include "platform/sound/sound_blaster_card.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "platform/pc/bits.h"
@@ -49,6 +51,29 @@ constexpr uint8_t ReadTest = 0xE8;
 constexpr uint8_t RaiseIrq8 = 0xF2;
 constexpr uint8_t RaiseIrq16 = 0xF3;
 }  // namespace command
+
+// ADPCM output by DMA: one block of the length given, or repeated blocks of the length of 48h.
+struct PackedCommand {
+  uint8_t Command;
+  AdpcmPacking Packing;
+  bool Reference;
+  bool Repeat;
+};
+constexpr std::array<PackedCommand, 9> PackedCommands{{
+    {0x16, AdpcmPacking::Bits2, false, false},
+    {0x17, AdpcmPacking::Bits2, true, false},
+    {0x1F, AdpcmPacking::Bits2, true, true},
+    {0x74, AdpcmPacking::Bits4, false, false},
+    {0x75, AdpcmPacking::Bits4, true, false},
+    {0x7D, AdpcmPacking::Bits4, true, true},
+    {0x76, AdpcmPacking::Bits26, false, false},
+    {0x77, AdpcmPacking::Bits26, true, false},
+    {0x7F, AdpcmPacking::Bits26, true, true},
+}};
+const PackedCommand* PackedCommandOf(uint8_t c) {
+  const auto* found = std::ranges::find(PackedCommands, c, &PackedCommand::Command);
+  return found == PackedCommands.end() ? nullptr : found;
+}
 
 // The 16's DMA commands: Bxh for words, Cxh for bytes.
 bool IsWordsCommand(uint8_t c) { return HighNibble(c) == 0xB; }
@@ -146,6 +171,7 @@ void SoundBlasterCard::DoReset() {
 
 int SoundBlasterCard::Arguments(uint8_t c, bool is16) {
   if (is16 && (IsWordsCommand(c) || IsBytesCommand(c))) return 3;
+  if (const PackedCommand* packed = PackedCommandOf(c)) return packed->Repeat ? 0 : 2;
   switch (c) {
     case command::DirectOutput:
     case command::TimeConstant:
@@ -153,13 +179,7 @@ int SoundBlasterCard::Arguments(uint8_t c, bool is16) {
     case command::WriteTest:
     case 0xE2: return 1;
     case command::DmaOutput:
-    case 0x16:  // the packed forms, which are taken and not played
-    case 0x17:
     case 0x24:
-    case 0x74:
-    case 0x75:
-    case 0x76:
-    case 0x77:
     case command::BlockLength:
     case command::SilenceBlock: return 2;
     case command::OutputRate:
@@ -185,6 +205,10 @@ void SoundBlasterCard::Execute() {
   const bool is16 = model_.Is16();
   if (is16 && (IsWordsCommand(c) || IsBytesCommand(c))) {
     return Start(IsWordsCommand(c), Repeats(c), uint32_t{word_at(1)} + 1, arguments_[0]);
+  }
+  if (const PackedCommand* packed = PackedCommandOf(c)) {
+    const uint32_t bytes = packed->Repeat ? uint32_t{block_length_} + 1 : uint32_t{word_at(0)} + 1;
+    return StartPacked(packed->Packing, packed->Reference, packed->Repeat, bytes);
   }
   switch (c) {
     case command::DirectOutput:
@@ -259,6 +283,35 @@ void SoundBlasterCard::StartLegacy(bool repeat, uint32_t bytes) {
   transfer_.StereoFrames = false;
 }
 
+// The rate counts samples, a few to each byte; a repeated block takes its reference only the first time.
+void SoundBlasterCard::StartPacked(AdpcmPacking packing, bool reference, bool repeat, uint32_t bytes) {
+  StartLegacy(repeat, bytes);
+  transfer_.Packing = packing;
+  transfer_.Reference = reference;
+}
+
+void SoundBlasterCard::NextPackedSample() {
+  Transfer& t = transfer_;
+  if (t.DecodedAt == t.DecodedCount) {
+    const std::optional<uint8_t> byte = dma_.ReadByte(model_.Dma8);
+    if (!byte) return Schedule();
+    --t.Left;
+    t.DecodedAt = 0;
+    if (t.Reference) {
+      t.Reference = false;
+      adpcm_.SetReference(*byte);
+      t.Decoded[0] = *byte;
+      t.DecodedCount = 1;
+    } else {
+      t.DecodedCount = adpcm_.Decode(*t.Packing, *byte, t.Decoded);
+    }
+  }
+  const float level = static_cast<float>(t.Decoded[t.DecodedAt++] - 0x80) * ByteScale;
+  Output(level, level);
+  if (t.Left == 0 && t.DecodedAt == t.DecodedCount) BlockEnd();
+  Schedule();
+}
+
 void SoundBlasterCard::Start(bool words, bool repeat, uint32_t samples, uint8_t mode_bits) {
   transfer_ = {.Running = true,
                .Repeat = repeat,
@@ -289,6 +342,7 @@ void SoundBlasterCard::NextSample() {
   if (!transfer_.Running || transfer_.Paused) return;
   ++samples_since_rate_;
   uint32_t taken = 1;
+  if (transfer_.Packing) return NextPackedSample();
   if (transfer_.Silence) {
     // nothing is played
   } else if (transfer_.Words) {

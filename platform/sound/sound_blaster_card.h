@@ -25,6 +25,10 @@
 // 8-bit output after the current block E0h [v]         answers v inverted                E1h       answers
 // major and minor version E3h             answers an identification text (16)           E4h [v], E8h  test
 // register F2h, F3h        raises the 8-bit, the 16-bit interrupt
+//
+// 74h, 76h, 16h [n]   4-bit, 2.6-bit, 2-bit ADPCM output of n bytes by DMA, one block
+// 75h, 77h, 17h [n]   the same, the first byte being the level to start from
+// 7Dh, 7Fh, 1Fh       the same with that first byte, repeated (length of 48h)
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,7 @@
 #include "platform/pc/interrupt_controller.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/timeline.h"
+#include "platform/sound/adpcm.h"
 #include "platform/sound/converter_pairs.h"
 #include "platform/sound/held_level.h"
 #include "platform/sound/mix_bus.h"
@@ -89,6 +94,12 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
     uint32_t BlockSamples = 0;
     uint32_t Left = 0;  // samples still to come in this block
     bool NextIsSecond = false;
+    // Packed output: the block counts bytes, each of which becomes a few samples.
+    std::optional<AdpcmPacking> Packing;
+    bool Reference = false;  // the next byte is the level to start from
+    AdpcmDecoder::Samples Decoded{};
+    int DecodedAt = 0;
+    int DecodedCount = 0;
   };
 
   void Command(uint8_t value);
@@ -97,6 +108,8 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   void DoReset();
   void Start(bool words, bool repeat, uint32_t samples, uint8_t mode_bits);
   void StartLegacy(bool repeat, uint32_t bytes);
+  void StartPacked(AdpcmPacking packing, bool reference, bool repeat, uint32_t bytes);
+  void NextPackedSample();
   void SetRate(uint32_t per_second);
   void Schedule();
   void NextSample();
@@ -128,6 +141,7 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   uint16_t block_length_ = 0x7FF;
   uint32_t rate_ = 11'111;
   Transfer transfer_;
+  AdpcmDecoder adpcm_;  // goes on from one block to the next unless a block brings a reference
   int64_t samples_since_rate_ = 0;
   Clocks rate_since_{};
   Alarm sample_;
