@@ -37,25 +37,37 @@ bool PackingOf(uint8_t code, VocPacking& packing) {
   }
 }
 
-// The format word of block 9.
-bool PackingOfFormat(uint16_t format, uint8_t bits, VocPacking& packing) {
-  if (format == 4 && bits == 16) {
-    packing = VocPacking::Pcm16;
-    return true;
-  }
-  return format <= 3 && (format != 0 || bits == 8) && PackingOf(static_cast<uint8_t>(format), packing);
-}
-
 bool IsAdpcm(VocPacking packing) {
   return packing == VocPacking::Adpcm4 || packing == VocPacking::Adpcm26 || packing == VocPacking::Adpcm2;
 }
 
-AdpcmShape ShapeOf(VocPacking packing) {
+AdpcmPacking AdpcmOf(VocPacking packing) {
   switch (packing) {
-    case VocPacking::Adpcm4: return {4, 2, 3};
-    case VocPacking::Adpcm26: return {3, 3, 4};
-    default: return {2, 4, 5};
+    case VocPacking::Adpcm26: return AdpcmPacking::Bits26;
+    case VocPacking::Adpcm2: return AdpcmPacking::Bits2;
+    default: return AdpcmPacking::Bits4;
   }
+}
+
+// The packing and format of block 8; false for one that cannot be played.
+bool ExtendedFormatOf(uint8_t pack, uint8_t mode, VocPacking& packing) {
+  return PackingOf(pack, packing) && (mode == 0 || (mode == 1 && !IsAdpcm(packing)));
+}
+
+// The rate, bits, channels and format word at the head of block 9; false for a sound that cannot be
+// played.
+bool NewSoundFormatOf(std::span<const uint8_t, 12> head, VocFormat& format, VocPacking& packing) {
+  format.Rate = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+  const uint8_t bits = head[4];
+  format.Channels = head[5];
+  const uint16_t code = static_cast<uint16_t>(head[6] | head[7] << 8);
+  if (format.Rate == 0 || (format.Channels != 1 && format.Channels != 2)) return false;
+  if (code == 4) {
+    packing = VocPacking::Pcm16;
+    return bits == 16;
+  }
+  if (code > 3 || !PackingOf(static_cast<uint8_t>(code), packing)) return false;
+  return IsAdpcm(packing) ? format.Channels == 1 : bits == 8;
 }
 
 }  // namespace
@@ -104,7 +116,49 @@ bool VocDecoder::Start() {
   if (!std::equal(Signature.begin(), Signature.end(), header.begin())) return false;
   const uint16_t first = static_cast<uint16_t>(header[FirstBlockOffset] | header[FirstBlockOffset + 1] << 8);
   if (first < HeaderSize) return false;
-  return Skip(first - HeaderSize);
+  return Skip(first - HeaderSize) && AllSoundsPlayable();
+}
+
+// Walks the blocks once, reading only their heads, and comes back to the first. The walk takes each
+// block once, whatever the repeats say, and ends where the blocks do or the file does.
+bool VocDecoder::AllSoundsPlayable() {
+  const uint32_t first = Position();
+  bool extended = false;  // a block 8 gives the next sound block its format
+  bool playable = true;
+  while (playable) {
+    uint8_t type = 0;
+    std::array<uint8_t, 3> length_bytes{};
+    if (!ReadByte(type) || type == block::End) break;
+    bool read = true;
+    for (uint8_t& byte : length_bytes) read = read && ReadByte(byte);
+    if (!read) break;
+    uint32_t length = length_bytes[0] | length_bytes[1] << 8 | static_cast<uint32_t>(length_bytes[2]) << 16;
+    VocPacking packing = VocPacking::Pcm8;
+    const auto head = [&](std::span<uint8_t> bytes) {
+      if (length < bytes.size()) return false;
+      length -= static_cast<uint32_t>(bytes.size());
+      for (uint8_t& byte : bytes) read = read && ReadByte(byte);
+      return read;
+    };
+    if (type == block::Sound) {
+      std::array<uint8_t, 2> sound{};
+      if (head(sound) && !extended) playable = PackingOf(sound[1], packing);
+      extended = false;
+    } else if (type == block::Extended) {
+      std::array<uint8_t, 4> format{};
+      if (head(format)) {
+        playable = ExtendedFormatOf(format[2], format[3], packing);
+        extended = true;
+      }
+    } else if (type == block::NewSound) {
+      std::array<uint8_t, 12> sound{};
+      VocFormat format;
+      if (head(sound)) playable = NewSoundFormatOf(sound, format, packing);
+      extended = false;
+    }
+    if (!read || !Skip(length)) break;
+  }
+  return MoveTo(first) && playable;
 }
 
 bool VocDecoder::NextBlock() {
@@ -132,7 +186,8 @@ bool VocDecoder::NextBlock() {
           playable = true;
           extended_ = false;
         }
-        if (!playable || length == 0) break;
+        if (!playable) return false;
+        if (length == 0) break;
         StartSound(format, packing, length);
         return true;
       }
@@ -188,7 +243,8 @@ bool VocDecoder::NextBlock() {
         length -= 4;
         const int channels = mode == 1 ? 2 : 1;
         const uint32_t total = 256'000'000 / (65536 - time_constant);
-        extended_ = PackingOf(pack, extended_packing_) && mode <= 1;
+        if (!ExtendedFormatOf(pack, mode, extended_packing_)) return false;
+        extended_ = true;
         extended_format_ = {std::max<uint32_t>(total / channels, 1), channels};
         break;
       }
@@ -199,17 +255,12 @@ bool VocDecoder::NextBlock() {
         for (uint8_t& byte : head) read = read && ReadByte(byte);
         if (!read) return false;
         length -= head.size();
-        const uint32_t rate = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
-        const uint8_t bits = head[4];
-        const uint8_t channels = head[5];
-        const uint16_t format = static_cast<uint16_t>(head[6] | head[7] << 8);
+        VocFormat format;
         VocPacking packing = VocPacking::Pcm8;
-        if (!PackingOfFormat(format, bits, packing) || (channels != 1 && channels != 2) || rate == 0 ||
-            length == 0) {
-          break;
-        }
+        if (!NewSoundFormatOf(head, format, packing)) return false;
+        if (length == 0) break;
         extended_ = false;
-        StartSound({rate, channels}, packing, length);
+        StartSound(format, packing, length);
         return true;
       }
       default: break;
@@ -224,21 +275,8 @@ void VocDecoder::StartSound(VocFormat format, VocPacking packing, uint32_t lengt
   left_ = length;
   samples_in_pass_ += length;
   need_reference_ = IsAdpcm(packing);
-  pending_codes_ = 0;
+  decoded_at_ = decoded_count_ = 0;
   pending_low_byte_ = -1;
-}
-
-uint8_t VocDecoder::DecodeAdpcm(uint8_t code, const AdpcmShape& shape) {
-  const int sign_bit = 1 << (shape.Bits - 1);
-  const int magnitude = code & (sign_bit - 1);
-  const int difference = ((2 * magnitude + 1) << adpcm_step_) >> 1;
-  adpcm_level_ = std::clamp(adpcm_level_ + ((code & sign_bit) != 0 ? -difference : difference), 0, 255);
-  if (magnitude == sign_bit - 1) {
-    adpcm_step_ = std::min(adpcm_step_ + 1, shape.MaxStep);
-  } else if (magnitude == 0) {
-    adpcm_step_ = std::max(adpcm_step_ - 1, 0);
-  }
-  return static_cast<uint8_t>(adpcm_level_);
 }
 
 size_t VocDecoder::DecodeSamples(std::span<uint8_t> out) {
@@ -274,32 +312,24 @@ size_t VocDecoder::DecodeSamples(std::span<uint8_t> out) {
         }
       }
       break;
-    default: {
-      const AdpcmShape shape = ShapeOf(packing_);
-      if (need_reference_ && left_ > 0 && take()) {
-        need_reference_ = false;
-        adpcm_level_ = byte;
-        adpcm_step_ = 0;
-        out[made++] = byte;
-      }
+    default:
+      // The first byte of a sound is the level that its codes start from, and is heard as a sample.
       while (made < out.size()) {
-        if (pending_codes_ == 0) {
+        if (decoded_at_ == decoded_count_) {
           if (left_ == 0 || !take()) break;
-          code_byte_ = byte;
-          pending_codes_ = static_cast<uint8_t>(shape.CodesPerByte);
+          decoded_at_ = 0;
+          if (need_reference_) {
+            need_reference_ = false;
+            adpcm_.SetReference(byte);
+            decoded_[0] = byte;
+            decoded_count_ = 1;
+          } else {
+            decoded_count_ = adpcm_.Decode(AdpcmOf(packing_), byte, decoded_);
+          }
         }
-        --pending_codes_;
-        uint8_t code = 0;
-        if (packing_ == VocPacking::Adpcm26 && pending_codes_ == 0) {
-          code = static_cast<uint8_t>((code_byte_ >> 6 & 3) << 1);  // the third code has two bits
-        } else {
-          code = static_cast<uint8_t>(code_byte_ >> (8 - shape.Bits) & ((1 << shape.Bits) - 1));
-          code_byte_ = static_cast<uint8_t>(code_byte_ << shape.Bits);
-        }
-        out[made++] = DecodeAdpcm(code, shape);
+        out[made++] = decoded_[decoded_at_++];
       }
       break;
-    }
   }
   return made;
 }
@@ -307,7 +337,7 @@ size_t VocDecoder::DecodeSamples(std::span<uint8_t> out) {
 size_t VocDecoder::Decode(std::span<uint8_t> out, VocFormat& format) {
   size_t made = 0;
   while (made < out.size() && !ended_) {
-    if (left_ == 0 && pending_codes_ == 0) {
+    if (left_ == 0 && decoded_at_ == decoded_count_) {
       if (!NextBlock()) {
         ended_ = true;
         break;

@@ -12,8 +12,11 @@
 //   6  repeat start: count - 1 (word; FFFFh: endless)   7  repeat end
 //   8  extended: time constant (word, for all channels), packing, mode (0 mono, 1 stereo); sets the
 //      format of the next sound block
-//   9  sound: rate (long), bits, channels, format (word; 0 8-bit, 1-3 ADPCM, 4 16-bit signed,
-//      200h 4-bit ADPCM), 4 reserved bytes, then the samples
+//   9  sound: rate (long), bits, channels, format (word: 0 8-bit, 1-3 the packings of block 1, 4 16-bit
+//      signed), 4 reserved bytes, then the samples
+//
+// The card's ADPCM packings are mono. A file with a sound in any other packing or format (A-law, mu-law,
+// the 16-bit ADPCM of format 200h) is refused whole before any of it plays.
 #pragma once
 
 #include <array>
@@ -21,6 +24,8 @@
 #include <functional>
 #include <span>
 #include <utility>
+
+#include "platform/sound/adpcm.h"
 
 namespace sonvexa::creative {
 
@@ -33,13 +38,6 @@ struct VocFormat {
 
 enum class VocPacking : uint8_t { Pcm8, Adpcm4, Adpcm26, Adpcm2, Pcm16, Silence };
 
-// Code bits, codes in a byte and the largest step of an ADPCM packing.
-struct AdpcmShape {
-  int Bits;
-  int CodesPerByte;
-  int MaxStep;
-};
-
 class VocDecoder {
  public:
   static constexpr size_t HeaderSize = 26;
@@ -51,7 +49,8 @@ class VocDecoder {
 
   VocDecoder(Source source, Rewind rewind) : source_(std::move(source)), rewind_(std::move(rewind)) {}
 
-  // Checks the file header and moves to the first block. False for what is not a voice file.
+  // Checks the file header and moves to the first block. False for what is not a voice file, or for one
+  // with a sound that cannot be played.
   bool Start();
 
   // Fills `out` with samples of one format, as many as there are before the format changes or the sound
@@ -64,13 +63,13 @@ class VocDecoder {
 
  private:
   bool NextBlock();
+  bool AllSoundsPlayable();
   void StartSound(VocFormat format, VocPacking packing, uint32_t length);
   bool ReadByte(uint8_t& value);
   bool ReadWord(uint16_t& value);
   bool Skip(uint32_t count);
   bool MoveTo(uint32_t position);
   uint32_t Position() const;
-  uint8_t DecodeAdpcm(uint8_t code, const AdpcmShape& shape);
   size_t DecodeSamples(std::span<uint8_t> out);
 
   Source source_;
@@ -91,10 +90,10 @@ class VocDecoder {
 
   // ADPCM: the reference byte comes first in a sound block, then the codes.
   bool need_reference_ = false;
-  int adpcm_level_ = 0x80;
-  int adpcm_step_ = 0;
-  uint8_t pending_codes_ = 0;  // codes of the current byte still to come
-  uint8_t code_byte_ = 0;
+  AdpcmDecoder adpcm_;
+  AdpcmDecoder::Samples decoded_{};  // the samples of the last byte, those from decoded_at_ still to come
+  int decoded_at_ = 0;
+  int decoded_count_ = 0;
   int pending_low_byte_ = -1;  // 16-bit samples: the low byte read, waiting for its high byte
 
   // Repeat: where the loop's first block starts and how often it is still to be played.

@@ -141,24 +141,72 @@ TEST(VocCmfPlayerTest, EveryBlockTypeKeepsItsPlaceInTime) {
   }
 }
 
+// A triangle in ADPCM: from the reference, codes that move the level by the same amount each sample
+// and keep the smallest step, up for one half of the period and down for the other.
+struct Triangle {
+  const char* Packing;
+  uint8_t Code;
+  uint8_t Reference;
+  uint8_t Up;
+  uint8_t Down;
+  int BytesPerHalf;
+  int SamplesPerHalf;
+};
+constexpr Triangle Triangles[] = {
+    {"4-bit", 1, 88, 0x44, 0xCC, 10, 20},    // +4 and -4: 88 to 168
+    {"2.6-bit", 2, 98, 0x49, 0xDB, 10, 30},  // +2 three times: 98 to 158
+    {"2-bit", 3, 88, 0x44, 0xEE, 20, 80},    // +1 and +1 from the step that the first raises: 88 to 168
+};
+
+TEST(VocCmfPlayerTest, PlaysEachAdpcmPackingAtItsPitchAndLength) {
+  for (const Triangle& t : Triangles) {
+    std::vector<uint8_t> codes{t.Reference};
+    const int periods = static_cast<int>(Rate11k / (2 * t.SamplesPerHalf));  // about a second
+    for (int p = 0; p < periods; ++p) {
+      codes.insert(codes.end(), t.BytesPerHalf, t.Up);
+      codes.insert(codes.end(), t.BytesPerHalf, t.Down);
+    }
+    Session run;
+    run.Dir.Write("PACKED.VOC", VocFile().Sound(TimeConstant11k, codes, t.Code).End());
+    run.Play("D:\\PACKED.VOC");
+    const Heard heard = run.Sound();
+    EXPECT_NEAR(heard.SoundingSeconds(), periods * 2.0 * t.SamplesPerHalf / Rate11k, 0.02) << t.Packing;
+    EXPECT_NEAR(heard.Pitch(0.1, 0.9), Rate11k / (2 * t.SamplesPerHalf), 1) << t.Packing;
+    EXPECT_FALSE(run.Marker()) << t.Packing;
+  }
+}
+
 TEST(VocCmfPlayerTest, FailuresLeaveTheMarkerAndExitWithZero) {
+  const std::vector<uint8_t> tone = VocFile::Tone(1000, 8000, 8000);
+  const auto block9 = [&](uint8_t bits, uint16_t format) {
+    return VocFile().Block(9, NewSound(8000, bits, 1, format, tone)).End();
+  };
   const struct {
     const char* What;
     const char* Tail;
     SoundCard Card;
+    std::vector<uint8_t> File;
   } cases[] = {
-      {"not a voice file", "D:\\TEXT.VOC", SoundCard::SbPro},
-      {"no card", "D:\\TONE.VOC", SoundCard::None},
-      {"a missing file", "D:\\GONE.VOC", SoundCard::SbPro},
+      {"not a voice file", "D:\\TEXT.VOC", SoundCard::SbPro, {}},
+      {"no card", "D:\\TONE.VOC", SoundCard::None, {}},
+      {"a missing file", "D:\\GONE.VOC", SoundCard::SbPro, {}},
+      {"A-law", "D:\\CODEC.VOC", SoundCard::SbPro, block9(8, 6)},
+      {"mu-law", "D:\\CODEC.VOC", SoundCard::SbPro, block9(8, 7)},
+      {"16-bit ADPCM", "D:\\CODEC.VOC", SoundCard::SbPro, block9(4, 0x200)},
+      {"A-law after a sound that plays", "D:\\CODEC.VOC", SoundCard::SbPro,
+       VocFile().Sound(TimeConstant11k, tone).Block(9, NewSound(8000, 8, 1, 6, tone)).End()},
+      {"an unknown packing in block 1", "D:\\CODEC.VOC", SoundCard::SbPro,
+       VocFile().Sound(TimeConstant11k, tone, 4).End()},
   };
   for (const auto& c : cases) {
     Session run;
     run.Dir.Write("TEXT.VOC", "Not a voice file at all, only text.");
     run.Dir.Write("TONE.VOC", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 1000)).End());
-    run.Dir.Write("SONG.CMF", std::string(100, 'x'));
+    run.Dir.Write("CODEC.VOC", c.File);
     EXPECT_EQ(run.Play(c.Tail, c.Card), 0) << c.What;
     EXPECT_TRUE(run.Marker()) << c.What;
     EXPECT_EQ(run.Dir.Read("EXTERROR.TMP"), "") << c.What;
+    EXPECT_EQ(run.Sound().SoundingSeconds(), 0) << c.What;
   }
 }
 
