@@ -76,6 +76,16 @@ struct Heard {
     return first < last ? static_cast<double>(last - first) / Rate : 0;
   }
 
+  // The root mean square level between two times.
+  double Rms(double from, double to) const {
+    double sum = 0;
+    size_t count = 0;
+    for (auto i = static_cast<size_t>(from * Rate); i < Left.size() && i < to * Rate; ++i, ++count) {
+      sum += Left[i] * Left[i];
+    }
+    return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0;
+  }
+
   // The pitch from the rising zero crossings between two times, each found between its two samples.
   double Pitch(double from, double to) const {
     double first = -1;
