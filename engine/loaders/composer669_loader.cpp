@@ -123,13 +123,8 @@ void Load669(ModuleObject& module, Stream& stream, ByteView header) {
   module.InitialTempo = 80;
   module.ChannelCount = Channels;
 
-  int length = 0;
-  for (int n = 1; n <= OrderTableSize; ++n) {
-    if (header.Byte(OrderTable + n - 1) < NoOrder) length = n;
-  }
-  module.SongLength = static_cast<uint16_t>(length);
+  TakeOrdersUpToLast(module, header.Slice(OrderTable, OrderTableSize), NoOrder);
   module.RestartPosition = static_cast<uint16_t>(header.Byte(Restart) + 1);
-  for (int k = 0; k < length; ++k) module.OrderList[k] = OrderEntryOf(header.Byte(OrderTable + k));
   for (int k = 0; k < OrderTableSize; ++k) module.OrderSpeeds[k] = header.Byte(OrderSpeedTable + k);
 
   Read669SampleHeaders(module, stream, header.Byte(SampleCount));

@@ -1,5 +1,6 @@
 #include "engine/loaders/loader_kit.h"
 
+#include <algorithm>
 #include <memory_resource>
 #include <new>
 #include <vector>
@@ -106,6 +107,14 @@ void ClampLoopCuttingLength(SampleHeader& header) {
   if (Sum32(header.LoopStart, header.LoopLength) > header.Length) {
     header.LoopLength = Difference32(header.Length, header.LoopStart);
   }
+}
+
+void TakeOrdersUpToLast(ModuleObject& module, ByteView table, uint8_t no_order) {
+  const auto entries = table.Bytes().first(std::min(table.Size(), size_t{MaxOrders}));
+  const auto last =
+      std::ranges::find_if(entries.rbegin(), entries.rend(), [&](uint8_t entry) { return entry < no_order; });
+  module.SongLength = static_cast<uint16_t>(entries.rend() - last);
+  for (size_t k = 0; k < module.SongLength; ++k) module.OrderList[k] = OrderEntryOf(entries[k]);
 }
 
 bool Remains(Stream& stream, uint64_t size) {

@@ -80,6 +80,10 @@ constexpr int32_t Difference32(int32_t a, int32_t b) {
 // A file's 0-based pattern number as an order entry: plus 1, in byte arithmetic (255 becomes 0).
 constexpr uint8_t OrderEntryOf(uint8_t file_pattern) { return static_cast<uint8_t>(file_pattern + 1); }
 
+// Takes a song that runs to the last entry of the order table below `no_order`, so that entries at or
+// above it before that one stay in the song; sets the song length and its order entries.
+void TakeOrdersUpToLast(ModuleObject& module, ByteView table, uint8_t no_order);
+
 // The name field at `offset` as a text of `width` characters.
 inline std::string NameText(ByteView bytes, size_t offset, size_t width) {
   return CopyPadded(bytes.Slice(offset, width).Bytes(), width);

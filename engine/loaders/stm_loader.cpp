@@ -111,14 +111,8 @@ void LoadStm(ModuleObject& module, Stream& stream, ByteView header) {
   module.InitialTempo = 125;
   module.ChannelCount = Channels;
 
-  // The song runs to the last order entry that names a pattern; gaps before it stay in the song.
-  int length = 0;
-  for (int n = 1; n <= OrderTableSize; ++n) {
-    if (header.Byte(OrderTable + n - 1) < NoOrder) length = n;
-  }
-  module.SongLength = static_cast<uint16_t>(length);
+  TakeOrdersUpToLast(module, header.Slice(OrderTable, OrderTableSize), NoOrder);
   module.RestartPosition = 1;
-  for (int k = 0; k < length; ++k) module.OrderList[k] = OrderEntryOf(header.Byte(OrderTable + k));
 
   ReadStmSampleHeaders(module, header);
   if (module.ErrorCode > LoadError::Loaded) return;
