@@ -201,37 +201,27 @@ void CovoxStereoDevice::Output(const MixFrame& frame) {
   context_.Pc.Out(context_.Settings.CovoxRightPort, To8Bit(sides.Right));
 }
 
-void SbDirectDevice::Start(uint16_t rate) {
+void DspSampleDevice::Start(uint16_t rate) {
   context_.Sb.SbSpeakerOn();
   Restart(rate);
 }
 
-void SbDirectDevice::BeginFrame() {
+void DspSampleDevice::BeginFrame() {
   context_.Sb.DspWaitWrite(CommandWait);
   context_.Pc.Out(context_.Sb.WritePort(), dsp::DirectOutput);
 }
 
-void SbDirectDevice::Output(const MixFrame& frame) {
-  const uint8_t sample = To8Bit(FilteredMono(frame));
+void DspSampleDevice::WriteDspSample(uint8_t sample) {
   context_.Sb.DspWaitWrite(DataWait);
   context_.Pc.Out(context_.Sb.WritePort(), sample);
 }
 
-void CovoxSbDevice::Start(uint16_t rate) {
-  context_.Sb.SbSpeakerOn();
-  Restart(rate);
-}
-
-void CovoxSbDevice::BeginFrame() {
-  context_.Sb.DspWaitWrite(CommandWait);
-  context_.Pc.Out(context_.Sb.WritePort(), dsp::DirectOutput);
-}
+void SbDirectDevice::Output(const MixFrame& frame) { WriteDspSample(To8Bit(FilteredMono(frame))); }
 
 void CovoxSbDevice::Output(const MixFrame& frame) {
   const StereoSample sides = Stereo(SumGroups(frame), mode_);
   context_.Pc.Out(context_.Settings.CovoxMonoPort, To8Bit(sides.Left));
-  context_.Sb.DspWaitWrite(DataWait);
-  context_.Pc.Out(context_.Sb.WritePort(), To8Bit(sides.Right));
+  WriteDspSample(To8Bit(sides.Right));
 }
 
 }  // namespace sonvexa

@@ -100,33 +100,39 @@ class CovoxStereoDevice final : public SampleDevice {
   StereoMode mode_;
 };
 
-// The DSP's direct output command, one byte at a time. A DSP that does not answer costs the bounded waits
-// and is written to anyway.
-class SbDirectDevice final : public SampleDevice {
+// A device that sends its bytes through the DSP's direct output command, one command and one byte at a
+// time. A DSP that does not answer costs the bounded waits and is written to anyway.
+class DspSampleDevice : public SampleDevice {
  public:
-  explicit SbDirectDevice(const DeviceContext& context) : SampleDevice("SoundBlaster", context) {}
-
   bool Detect() override { return context_.Sb.DetectSbBase(); }
   void Start(uint16_t rate) override;
   void Stop() override { context_.Sb.SbSpeakerOff(); }
 
+ protected:
+  using SampleDevice::SampleDevice;
+
+  // The byte that follows the command.
+  void WriteDspSample(uint8_t sample);
+
  private:
   void BeginFrame() override;
+};
+
+class SbDirectDevice final : public DspSampleDevice {
+ public:
+  explicit SbDirectDevice(const DeviceContext& context) : DspSampleDevice("SoundBlaster", context) {}
+
+ private:
   void Output(const MixFrame& frame) override;
 };
 
 // The left side to the Covox on `CovoxMonoPort`, the right through the DSP's direct output.
-class CovoxSbDevice final : public SampleDevice {
+class CovoxSbDevice final : public DspSampleDevice {
  public:
   CovoxSbDevice(std::string_view name, StereoMode mode, const DeviceContext& context)
-      : SampleDevice(name, context), mode_(mode) {}
-
-  bool Detect() override { return context_.Sb.DetectSbBase(); }
-  void Start(uint16_t rate) override;
-  void Stop() override { context_.Sb.SbSpeakerOff(); }
+      : DspSampleDevice(name, context), mode_(mode) {}
 
  private:
-  void BeginFrame() override;
   void Output(const MixFrame& frame) override;
 
   StereoMode mode_;
