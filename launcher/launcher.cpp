@@ -27,9 +27,25 @@ Launcher::Launcher(Runtime& runtime)
     : rt_(runtime), units_(runtime), overlay_(runtime), mixer_(runtime.Machine) {}
 
 void Launcher::Main() {
-  TextUi& ui = units_.Ui;
   units_.DosUtil.SaveExitProc();
+  const size_t exit_depth = rt_.Exits.Depth();
   rt_.Exits.Add([this] { ExitProcedure(); });
+  try {
+    StartAndLoop();
+  } catch (const ProgramEnd& end) {
+    // The exit procedure needs the launcher's units, which are gone once Main is left, so it runs
+    // here; not when the end took it out of the chain (the start-up's "missing overlay", a reload
+    // that failed).
+    if (rt_.Exits.Depth() <= exit_depth) throw;
+    rt_.Exits.DropAfter(exit_depth);
+    rt_.ExitCode = end.ExitCode;
+    run_error_ = end.IsRunError;
+    ExitProcedure();
+  }
+}
+
+void Launcher::StartAndLoop() {
+  TextUi& ui = units_.Ui;
   rt_.CheckBreak = false;
   // A child gets the plain terminal; the launcher's screen comes back whole with its next picture.
   rt_.Dos.BeforeChild = [this] { rt_.Host.Terminal.LendToChild(); };
@@ -154,7 +170,7 @@ void Launcher::ExitProcedure() {
   ui.Frames.CloseAllWindows();
   ui.Video.EnableBlink();
   units_.Console.TextMode(3);
-  if (rt_.ExitCode != 0) {
+  if (run_error_) {
     const std::string line = "Fatal Error #" + IntToStr(rt_.ExitCode) + "!\r\n\x07\r\n";
     rt_.Dos.Write(Dos::StdOut, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
   }
@@ -162,6 +178,11 @@ void Launcher::ExitProcedure() {
   if (overlay_.IsOpen()) overlay_.Close();
   ui.Video.SetCursor(cursor_shape::Underline);
   units_.DosUtil.ChangeDir(StartDir);
+  // A signal or the end of the input is no run-time error: the program ends with its code.
+  if (!run_error_ && rt_.ExitCode != 0) {
+    units_.DosUtil.RestoreExitProc();
+    Halt(rt_.ExitCode);
+  }
   units_.DosUtil.QuitProgram();
 }
 

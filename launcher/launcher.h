@@ -71,6 +71,8 @@ class Launcher {
   PlayerConfig Config;
 
  private:
+  // Start-up and the main loop, which never ends by itself.
+  void StartAndLoop();
   void ReadOverlayLines(uint16_t count, std::vector<std::string>& lines);
   void RestartOverlay();
   [[noreturn]] void ExitProcedure();
@@ -93,6 +95,7 @@ class Launcher {
   LauncherUnits units_;
   TextFile overlay_;
   SbMixer mixer_;
+  bool run_error_ = false;  // the program ends with a run-time error
 };
 
 }  // namespace sonvexa

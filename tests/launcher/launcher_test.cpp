@@ -245,6 +245,30 @@ TEST_F(LauncherTest, PansFromAnEditedFileKeepTheirBarsInsideThePanel) {
   EXPECT_EQ(left_end, Bar);
 }
 
+TEST_F(LauncherTest, ARunTimeErrorEndsWithItsNumberInTheStartDirectory) {
+  // The settings cannot be written: a directory stands where the new file would be made.
+  std::filesystem::create_directory(Dir / "SONVEX.$$$");
+  Terminal().Press(Key::Enter);
+  Terminal().Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = key_modifier::Alt});
+  Terminal().Press(Key::Escape);  // closing the menu writes the settings
+  EXPECT_EQ(Run(), 0);
+  const std::string out = Dir.Read("STDOUT.TXT");
+  EXPECT_TRUE(out.ends_with("\r\nFatal Error #5!\r\n\x07\r\n")) << out;
+  EXPECT_EQ(System.CurrentDirectory(3).Value, "\\MUSIC");
+}
+
+TEST_F(LauncherTest, ASignalEndsWithItsCodeAndTheScreenGivenBack) {
+  constexpr int Hangup = 1;
+  Terminal().Press(Key::Enter);
+  Terminal().PressFunction(3);
+  Terminal().OnPoll = [&] {
+    if (ScreenShows("Space: Tag/Untag")) Terminal().Signal = Hangup;
+  };
+  EXPECT_EQ(Run(), 128 + Hangup);  // as a shell reports a program that a signal ended
+  EXPECT_EQ(Dir.Read("STDOUT.TXT").find("Fatal Error"), std::string::npos);
+  EXPECT_EQ(System.CurrentDirectory(3).Value, "\\MUSIC");
+}
+
 TEST_F(LauncherTest, WithoutItsScreenTextsTheLauncherEndsAtOnce) {
   std::filesystem::remove(Dir / "SONVEX.000");
   EXPECT_EQ(Run(), 1);
