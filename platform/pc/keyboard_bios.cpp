@@ -55,8 +55,12 @@ bool KeyboardBios::Store(uint16_t word) {
 }
 
 void KeyboardBios::Pump(bool slice) {
-  if (const int signal = terminal_.EndSignal(); signal != 0)
+  // Once only: what the program does on its way out (closing files, giving the screen back) runs the
+  // machine too, and must not be cut short again.
+  if (const int signal = terminal_.EndSignal(); signal != 0 && !signal_ended_) {
+    signal_ended_ = true;
     Halt(static_cast<uint8_t>(SignalExitBase + signal));
+  }
   while (!waiting_.empty() && Store(waiting_.front())) waiting_.pop_front();
   // A terminal reports a click's press and release together. Each change of the buttons gets a slice of
   // its own, so that a program that looks at the held button sees the click, and one that looks at the

@@ -45,6 +45,7 @@ class KeyboardBios {
   MouseDriver& mouse_;
   std::deque<uint16_t> waiting_;             // keys that did not fit into the buffer yet
   std::optional<TerminalMouse> held_mouse_;  // a change of the buttons for the next slice
+  bool signal_ended_ = false;                // a signal has ended the program
   InterruptHook hook_;
   SliceHook pump_;
 };

@@ -123,6 +123,8 @@ TEST_F(ScreenAndKeysTest, AHangUpEndsTheProgramAtTheNextSlice) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.ExitCode, 129);
   }
+  // The way out runs the machine again without being ended a second time.
+  EXPECT_NO_THROW(machine_.Idle());
 }
 
 TEST_F(ScreenAndKeysTest, TheFullScreenStartsWithTheFirstWriteIntoVideoMemory) {
