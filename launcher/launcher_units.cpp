@@ -7,16 +7,11 @@ LauncherUnits::LauncherUnits(Runtime& runtime)
       Memory(runtime),
       RawFile(runtime.Dos),
       Output(runtime.Machine, RawFile),
-      Bios(runtime.Machine),
-      Screen(runtime.Machine, Bios, runtime.Host.Terminal),
-      Mouse(runtime.Machine, runtime.Host.Terminal.HasMouse()),
-      Keyboard(runtime.Machine, runtime.Host.Terminal, Mouse),
-      Console(runtime.Machine, Bios, Screen, Keyboard, runtime.Host.Terminal),
       DosUtil(runtime),
-      Keys(runtime.Machine, Console, Keyboard),
+      Keys(runtime.Machine, runtime.Devices.Text, runtime.Devices.Keyboard),
       Files(runtime, DosUtil),
       Arrays(Memory),
-      Ui(runtime.Machine, Bios, Console, Keys, runtime.Dos),
+      Ui(runtime.Machine, runtime.Devices.Video, runtime.Devices.Text, Keys, runtime.Dos),
       Swap(runtime) {}
 
 }  // namespace sonvexa

@@ -1,16 +1,12 @@
-// The units that the launcher starts, in start-up order on the run time: memory manager, the sound
-// engine's output layer, screen, keyboard and console, the toolbox, the file utilities, the text UI
-// toolkit and, last, the swap-and-exec unit. They are given back in the reverse order.
+// The units that the launcher starts, in start-up order on the run time and its console: memory manager,
+// the sound engine's output layer, the toolbox, the file utilities, the text UI toolkit and, last, the
+// swap-and-exec unit. They are given back in the reverse order.
 #pragma once
 
 #include "engine/output/dos_raw_sample_file.h"
 #include "engine/output/sound_output.h"
 #include "fileutil/file_util.h"
 #include "launcher/swap_exec.h"
-#include "platform/pc/keyboard_bios.h"
-#include "platform/pc/mouse_driver.h"
-#include "platform/pc/screen_output.h"
-#include "platform/pc/video_bios.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/runtime.h"
 #include "textui/text_ui.h"
@@ -30,11 +26,6 @@ struct LauncherUnits {
   MemoryUnit Memory;
   DosRawSampleFile RawFile;
   SoundOutput Output;
-  VideoBios Bios;
-  ScreenOutput Screen;
-  MouseDriver Mouse;
-  KeyboardBios Keyboard;
-  sonvexa::Console Console;
   StrUtil Strings;
   NumConv Numbers;
   sonvexa::DosUtil DosUtil;
@@ -43,6 +34,8 @@ struct LauncherUnits {
   DynArrays Arrays;
   TextUi Ui;
   SwapExec Swap;
+  // The run time's console, on its screen and keyboard.
+  sonvexa::Console& Console = Rt.Devices.Text;
 };
 
 }  // namespace sonvexa
