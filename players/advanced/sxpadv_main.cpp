@@ -4,7 +4,7 @@
 
 int main(int argc, char** argv) {
   return sonvexa::RunProgram(argc, argv, [](sonvexa::Runtime& runtime) {
-    sonvexa::kit::SoundKit kit(runtime.Exits, runtime.GetEnv("SONVEXA_CARD"));
+    sonvexa::kit::SoundKit kit(runtime);
     sonvexa::AdvancedPlayer(runtime, kit).AdvPlayerMain();
   });
 }

@@ -132,6 +132,7 @@ class AdvancedPlayerTest : public testing::Test, protected test::DosOnTempDir {
   double PlayedSeconds() const { return static_cast<double>(played_frames_) / Rate; }
 
   kit::SoundKit* Kit = nullptr;
+  sonvexa::Host host_ = Host.Interfaces();
 
  private:
   struct Step {
@@ -164,7 +165,6 @@ class AdvancedPlayerTest : public testing::Test, protected test::DosOnTempDir {
     if (playing) played_frames_ += FramesAPoll;
   }
 
-  sonvexa::Host host_ = Host.Interfaces();
   std::deque<Step> steps_;
   size_t frames_ = 0;
   size_t played_frames_ = 0;
@@ -232,13 +232,18 @@ TEST_F(AdvancedPlayerTest, EscLeavesTheQuitMarkerAndClosesTheKit) {
 
 TEST_F(AdvancedPlayerTest, WithoutACardItAsksForOneAndEndsInOrder) {
   struct Case {
-    std::string_view Device;
+    std::optional<std::string_view> Device;  // none: no settings file
     std::string_view Card;
   };
-  for (const Case c : {Case{"Covox+SoundBlaster", "sbpro"}, Case{"SoundBlaster Pro", "none"}}) {
-    SCOPED_TRACE(c.Device);
+  for (const Case c :
+       {Case{"Covox+SoundBlaster", "sbpro"}, Case{"SoundBlaster Pro", "none"}, Case{{}, "sbpro"}}) {
+    SCOPED_TRACE(c.Device.value_or("no settings"));
     Dir.Write("TEMP/THEREISX.TMP");
-    Settings("", c.Device);
+    if (c.Device) {
+      Settings("", *c.Device);
+    } else {
+      std::filesystem::remove(Dir / "SUITE/SONVEX.CFG");
+    }
     std::string screen;
     At([&] { return Screen().All().find("Fatal Error") != std::string::npos; },
        [&] { screen = Screen().All(); });
@@ -247,6 +252,15 @@ TEST_F(AdvancedPlayerTest, WithoutACardItAsksForOneAndEndsInOrder) {
     EXPECT_THAT(screen, HasSubstr("choose a sound card"));
     EXPECT_FALSE(Dir.Has("TEMP/THEREISX.TMP"));
   }
+}
+
+TEST_F(AdvancedPlayerTest, WithoutItsScreenTextsItEndsWithCode1BeforeTheKit) {
+  std::filesystem::remove(Dir / "SUITE/SONVEX.000");
+  Runtime runtime(host_, Pc, System,
+                  {.ProgramPath = "D:\\SUITE\\SXPADV.OVL", .Parameters = {"D:\\SONG.MOD"}});
+  kit::SoundKit kit(runtime.Exits, "sbpro");
+  EXPECT_EQ(runtime.Run([&](Runtime& rt) { AdvancedPlayer(rt, kit).AdvPlayerMain(); }), 1);
+  EXPECT_FALSE(kit.Ready());
 }
 
 TEST_F(AdvancedPlayerTest, AModuleThatDoesNotLoadShowsItsErrorNumber) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built advanced player in a real terminal under tmux: plays the demo tune, looks at the
-# screen, presses keys, and checks the exit code and the quit marker; then runs it without a sound card,
-# where it asks for one and ends in order.
+# screen, presses keys, and checks the exit code, the quit marker and the sound that reached the host;
+# then runs it without a sound card, where it asks for one and ends in order.
 #   in_tmux.sh SUITE_DIR
 set -euo pipefail
 suite=$1
@@ -47,10 +47,16 @@ wait_for "Keys while a module plays"
 tmux send-keys -t "$session" F4
 wait_for "Advanced Mode doesn't allow"
 tmux send-keys -t "$session" F8
-wait_for " 01 "
+wait_for "bass"
+wait_for "Out filter     ON"
+sleep 2
 tmux send-keys -t "$session" Escape
 finish
 [[ -e "$work/tmp/THEREISX.TMP" ]] || { echo "no quit marker after Esc" >&2; exit 1; }
+# What reached the host is 48 kHz stereo: there must be a second of it, louder than silence.
+od -An -v -t d2 "$work/out.pcm" | awk '
+  { for (i = 1; i <= NF; ++i) { n++; v = $i < 0 ? -$i : $i; if (v > peak) peak = v } }
+  END { printf "%.1f s of sound, peak %d\n", n / 96000, peak; exit !(n > 96000 && peak > 1000) }'
 
 start none
 wait_for "Fatal Error"
