@@ -108,6 +108,17 @@ void Read669SampleHeaders(ModuleObject& module, Stream& stream, int count) {
   }
 }
 
+// Each pattern plays up to its break row.
+void Read669Patterns(ModuleObject& module, Stream& stream, ByteView break_rows, int count) {
+  ReadPatternBlocks(module, stream,
+                    {.Count = count,
+                     .Channels = Channels,
+                     .CellSize = CellSize,
+                     .Copies = EightChannelCopies,
+                     .LastRows = break_rows},
+                    Cell669);
+}
+
 }  // namespace
 
 void Load669(ModuleObject& module, Stream& stream, ByteView header) {
@@ -129,13 +140,7 @@ void Load669(ModuleObject& module, Stream& stream, ByteView header) {
 
   Read669SampleHeaders(module, stream, header.Byte(SampleCount));
   if (module.ErrorCode > LoadError::Loaded) return;
-  ReadPatternBlocks(module, stream,
-                    {.Count = header.Byte(PatternCount),
-                     .Channels = Channels,
-                     .CellSize = CellSize,
-                     .Copies = EightChannelCopies,
-                     .LastRows = header.Slice(BreakRows)},
-                    Cell669);
+  Read669Patterns(module, stream, header.Slice(BreakRows), header.Byte(PatternCount));
   if (module.ErrorCode > LoadError::Loaded) return;
   ReadSamplesInOrder(module, stream, header.Byte(SampleCount), SampleEncoding::Unsigned);
 }

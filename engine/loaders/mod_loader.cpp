@@ -68,6 +68,16 @@ NoteCell ModCell(ByteView cell, PatternObject& pattern, int row) {
   return note;
 }
 
+// Patterns of 64 rows of the module's channels; four-channel modules also play their channels on the
+// other side where the settings ask for it.
+void ReadModPatterns(ModuleObject& module, Stream& stream, int count) {
+  const std::span<const uint8_t> copies =
+      module.ChannelCount == 4 ? FourChannelCopies : std::span<const uint8_t>{};
+  ReadPatternBlocks(module, stream,
+                    {.Count = count, .Channels = module.ChannelCount, .CellSize = CellSize, .Copies = copies},
+                    ModCell);
+}
+
 void ReadModSamples(ModuleObject& module, Stream& stream, ByteView header) {
   for (int n = 1; n <= SampleCount; ++n) {
     const ByteView record = header.Slice(SampleRecords + (n - 1) * RecordSize, RecordSize);
@@ -138,12 +148,7 @@ void LoadMod(ModuleObject& module, Stream& stream, ByteView file_header) {
     patterns = std::max<int>(patterns, entry);
   }
 
-  // Four-channel modules play their channels on the other side too where the settings ask for it.
-  const std::span<const uint8_t> copies =
-      module.ChannelCount == 4 ? FourChannelCopies : std::span<const uint8_t>{};
-  ReadPatternBlocks(
-      module, stream,
-      {.Count = patterns, .Channels = module.ChannelCount, .CellSize = CellSize, .Copies = copies}, ModCell);
+  ReadModPatterns(module, stream, patterns);
   if (module.ErrorCode > LoadError::Loaded) return;
   ReadModSamples(module, stream, header);
   if (module.ErrorCode > LoadError::Loaded) return;

@@ -95,6 +95,12 @@ void ReadStmSampleHeaders(ModuleObject& module, ByteView header) {
   }
 }
 
+void ReadStmPatterns(ModuleObject& module, Stream& stream, int count) {
+  ReadPatternBlocks(module, stream,
+                    {.Count = count, .Channels = Channels, .CellSize = CellSize, .Copies = FourChannelCopies},
+                    StmCell);
+}
+
 }  // namespace
 
 void LoadStm(ModuleObject& module, Stream& stream, ByteView header) {
@@ -116,12 +122,7 @@ void LoadStm(ModuleObject& module, Stream& stream, ByteView header) {
 
   ReadStmSampleHeaders(module, header);
   if (module.ErrorCode > LoadError::Loaded) return;
-  ReadPatternBlocks(module, stream,
-                    {.Count = header.Byte(PatternCount),
-                     .Channels = Channels,
-                     .CellSize = CellSize,
-                     .Copies = FourChannelCopies},
-                    StmCell);
+  ReadStmPatterns(module, stream, header.Byte(PatternCount));
   if (module.ErrorCode > LoadError::Loaded) return;
   ReadSamplesInOrder(module, stream, InstrumentCount, SampleEncoding::Signed);
 }
