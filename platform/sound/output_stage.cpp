@@ -20,17 +20,7 @@ constexpr uint32_t StillFrames = OutputRate / 500;
 constexpr size_t Window = OutputStage::Lookahead - StillFrames;
 // A rest this far from the DC would be heard as a thump.
 constexpr float Thump = 0.03F;
-// Above this the sound is bent softly towards full scale instead of being cut off there.
-constexpr float Knee = 0.75F;
-
-float Limit(float x) {
-  const float size = std::abs(x);
-  if (size <= Knee) return x;
-  const float bent = Knee + (1 - Knee) * std::tanh((size - Knee) / (1 - Knee));
-  return std::copysign(bent, x);
-}
-
-int16_t ToSample(float x) { return static_cast<int16_t>(std::lrint(Limit(x) * 32767)); }
+int16_t ToSample(float x) { return static_cast<int16_t>(std::lrint(std::clamp(x, -1.0F, 1.0F) * 32767)); }
 
 // Closer than this is the same level; a filter's tail takes a while to come to exactly nothing.
 constexpr float Unheard = 1e-6F;
@@ -41,7 +31,7 @@ bool Same(const StereoFrame& a, const StereoFrame& b) {
 
 }  // namespace
 
-float OutputStage::Next(Side& side, float x, bool follow, float rate) const {
+float OutputStage::Next(Side& side, float x, bool follow, float rate, float limit) const {
   if (follow) {
     side.Dc += x - side.Before;
   } else {
@@ -49,8 +39,13 @@ float OutputStage::Next(Side& side, float x, bool follow, float rate) const {
   }
   side.Before = x;
   const float gain = std::min(1.0F, static_cast<float>(frames_since_start_) / FadeInFrames);
-  side.Last = (x - side.Dc) * gain;
+  side.Last = (x - side.Dc) * gain * limit;
   return side.Last;
+}
+
+float OutputStage::SizeAt(size_t n) const {
+  if (n >= pending_.size()) return 0;
+  return std::max(std::abs(pending_[n].Left - left_.Dc), std::abs(pending_[n].Right - right_.Dc));
 }
 
 void OutputStage::Process(std::span<const StereoFrame> frames, std::vector<int16_t>& out) {
@@ -79,15 +74,19 @@ void OutputStage::Run(size_t lookahead, std::vector<int16_t>& out) {
       const StereoFrame& settled = pending_[std::min(n - 1, k + Window)];
       left_ = {.Dc = settled.Left, .Before = x.Left};
       right_ = {.Dc = settled.Right, .Before = x.Right};
+      for (size_t j = 0; j < PeakLimiter::Attack; ++j) limiter_.Look(SizeAt(k + j));
     }
+    // The limiter sees each frame a ramp's length before it is played, with the DC of now.
+    limiter_.Look(SizeAt(k + PeakLimiter::Attack));
     const uint32_t rest = next_still_[k];
     // Not while the sound fades in: the DC is then quick enough by itself.
     const bool follow = frames_since_start_ >= QuickDcFrames && rest <= k + Window &&
                         (std::abs(pending_[rest].Left - left_.Dc) > Thump ||
                          std::abs(pending_[rest].Right - right_.Dc) > Thump);
     const float rate = frames_since_start_ < QuickDcFrames ? QuickDc : SlowDc;
-    out.push_back(ToSample(Next(left_, x.Left, follow, rate)));
-    out.push_back(ToSample(Next(right_, x.Right, follow, rate)));
+    const float limit = limiter_.Next();
+    out.push_back(ToSample(Next(left_, x.Left, follow, rate, limit)));
+    out.push_back(ToSample(Next(right_, x.Right, follow, rate, limit)));
     ++frames_since_start_;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(k));

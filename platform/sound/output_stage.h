@@ -1,4 +1,5 @@
-// The last step before the host: the summed frames lose their DC, are kept below full scale, fade in with
+// The last step before the host: the summed frames lose their DC, are kept below full scale by the peak
+// limiter, fade in with
 // the first sound and out at the end, and become signed 16-bit samples. Silence before the first sound
 // is not passed on, so the audio device opens only when there is something to hear.
 //
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/sound/mix_bus.h"
+#include "platform/sound/peak_limiter.h"
 
 namespace sonvexa {
 
@@ -37,7 +39,9 @@ class OutputStage {
   };
 
   void Run(size_t lookahead, std::vector<int16_t>& out);
-  float Next(Side& side, float x, bool follow, float rate) const;
+  float Next(Side& side, float x, bool follow, float rate, float limit) const;
+  // The larger side of pending frame `n` without its DC; 0 past the end.
+  float SizeAt(size_t n) const;
 
   std::vector<StereoFrame> pending_;
   std::vector<uint32_t> still_;       // how many frames from each pending one on stay the same
@@ -46,6 +50,7 @@ class OutputStage {
   int64_t frames_since_start_ = 0;
   Side left_;
   Side right_;
+  PeakLimiter limiter_;
 };
 
 }  // namespace sonvexa
