@@ -130,8 +130,9 @@ TEST(VirelloListening, PlaysTheTonesAtTheirPitchOnTheirSidesWithoutGaps) {
     const Side left(heard, 0, 0.5, 1.5);
     const Side right(heard, 1, 0.5, 1.5);
     ASSERT_EQ(left.Frames(), static_cast<size_t>(1.5 * HostRate)) << "the sound ended early";
-    EXPECT_NEAR(left.PeakNear(LeftHz) / LeftHz, 1, 0.01);
-    EXPECT_NEAR(right.PeakNear(RightHz) / RightHz, 1, 0.01);
+    // The card plays at the rate the kit mixes at: a rate of 22,222 Hz mixed as 22,000 would be 1% sharp.
+    EXPECT_NEAR(left.PeakNear(LeftHz) / LeftHz, 1, 0.003);
+    EXPECT_NEAR(right.PeakNear(RightHz) / RightHz, 1, 0.003);
     const double left_own = left.AmplitudeAt(left.PeakNear(LeftHz));
     const double right_own = right.AmplitudeAt(right.PeakNear(RightHz));
     const double left_other = left.AmplitudeAt(right.PeakNear(RightHz));
