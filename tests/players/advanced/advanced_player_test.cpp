@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,8 @@ class AdvancedPlayerTest : public testing::Test, protected test::DosOnTempDir {
         [] {});
   }
 
-  int Play(std::string_view card = "sbpro", std::string module = "D:\\SONG.MOD") {
+  // Every step must have run by the end, unless `every_step` is false; the steps left are then dropped.
+  int Play(std::string_view card = "sbpro", std::string module = "D:\\SONG.MOD", bool every_step = true) {
     // Nothing of an earlier run stays on the screen.
     for (int i = 0; i < 80 * 25 * 2; ++i) Pc.Memory.SetByte(FarPtr{0xB800, static_cast<uint16_t>(i)}, 0);
     Runtime runtime(host_, Pc, System,
@@ -124,7 +126,8 @@ class AdvancedPlayerTest : public testing::Test, protected test::DosOnTempDir {
     Host.Terminal.OnPoll = [this] { Look(); };
     const int code = runtime.Run([&](Runtime& rt) { AdvancedPlayer(rt, kit).AdvPlayerMain(); });
     Kit = nullptr;
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps never ran";
+    if (every_step) EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps never ran";
+    steps_.clear();
     return code;
   }
 
@@ -637,6 +640,37 @@ TEST_F(AdvancedPlayerTest, HelpMinishellAndARateOf0) {
   EXPECT_EQ(help->Text(5, 24, 12), "text line 14");
   EXPECT_EQ(help->Text(71, 3, 5), "04000");
   EXPECT_THAT(shell->All(), HasSubstr("New volume is: 64"));
+}
+
+// Damaged files either load or give the error box; whatever loads plays and takes the keys that read
+// the module's records, and the program ends in order.
+TEST_F(AdvancedPlayerTest, DamagedModulesNeverCrashIt) {
+  const std::vector<uint8_t> module =
+      test::TinyModule({.Channels = 8, .Orders = {0, 1, 0}, .SampledInstruments = 3});
+  std::mt19937 random(8);
+  int played = 0;
+  for (int variant = 0; variant < 24; ++variant) {
+    SCOPED_TRACE(variant);
+    std::vector<uint8_t> damaged = module;
+    // Bytes of the header (names, sample records, order table, tag) and of the patterns.
+    for (int n = 0; n < 12; ++n) damaged[random() % 1100] = static_cast<uint8_t>(random());
+    damaged[1084 + random() % 2048] = static_cast<uint8_t>(random());
+    if (variant % 3 == 0) damaged.resize(damaged.size() - random() % 200);
+    Module(damaged);
+    Wait(100);
+    Then([&] { played += Kit->PlayerState() != 0 ? 1 : 0; });
+    Key(Function(7));
+    Wait(50);
+    Keys("I");
+    Esc();
+    Keys("S");
+    Wait(50);
+    Esc();
+    EXPECT_EQ(Play("sbpro", "D:\\SONG.MOD", false), 0);
+  }
+  // Both ends are taken: some of them play, the others are refused.
+  EXPECT_GT(played, 4);
+  EXPECT_LT(played, 24);
 }
 
 // The AMF modules of the music folder beside the checkout, which stay outside the repository; skipped

@@ -43,7 +43,9 @@ inline std::vector<uint8_t> TinyModule(const TinyModuleSpec& spec = {}) {
     file[952 + p] = spec.Orders[p];
     patterns = std::max<uint8_t>(patterns, spec.Orders[p] + 1);
   }
-  const std::string tag = spec.Channels == 4 ? "M.K." : std::to_string(spec.Channels) + "CH";
+  const std::string tag = spec.Channels == 4   ? "M.K."
+                          : spec.Channels < 10 ? std::to_string(spec.Channels) + "CHN"
+                                               : std::to_string(spec.Channels) + "CH";
   std::copy(tag.begin(), tag.end(), file.begin() + 1080);
 
   // Every pattern: a note of instrument 1 on every channel at row 0 and row 32; channel 1 sets the speed
