@@ -15,16 +15,8 @@ cp "$suite/demo/DEMO.MOD" "$work/My Music/Demo Tune.mod"
 printf 'Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nPC Speaker\r\n[Frequency]\r\n15000\r\n22000\r\n' \
   >"$work/suite/SONVEX.CFG"
 
-screen() { tmux capture-pane -t "$session" -p; }
-wait_for() {
-  for _ in $(seq 100); do
-    if screen | grep -qF "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "never saw: $1" >&2
-  screen >&2
-  return 1
-}
+# shellcheck source=../../support/tmux_screen.sh
+source "$(dirname "$0")/../../support/tmux_screen.sh"
 
 cd "$work/My Music"
 tmux new-session -d -s "$session" -x 80 -y 25 \
