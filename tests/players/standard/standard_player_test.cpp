@@ -136,6 +136,77 @@ TEST_F(StandardPlayerTest, TheMinishellRefusesAParameterThatItHadToCut) {
   EXPECT_THAT(screen, HasSubstr("Err #18"));
 }
 
+TEST_F(StandardPlayerTest, TheKeysChangeWhatTheHeaderAndTheChannelViewShow) {
+  Host.Terminal.Press(Key::Right);                     // speed 6 to 7
+  Host.Terminal.Press(Key::Left, key_modifier::Ctrl);  // tempo 125 to 124
+  Host.Terminal.Type("+");                             // volume 64 to 68, every channel with it
+  Host.Terminal.Input.emplace_back(TerminalKey{.Char = '1', .Modifiers = key_modifier::Alt});  // channel 1 up
+  Host.Terminal.Type("2");   // channel 2 off
+  Host.Terminal.Type("/E");  // the song loops, the output filter on
+  Host.Terminal.Type("ZZZ");  // nothing, while the screen catches up
+  std::string screen;
+  std::vector<uint8_t> attributes;
+  OneKeyAtATime(
+      [&] {
+        screen = Screen();
+        attributes.clear();
+        for (int i = 0; i < 80 * 25; ++i) attributes.push_back(Pc.Memory.Byte(FarPtr{0xB800, 0} + i * 2 + 1));
+      },
+      1);
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  ASSERT_FALSE(screen.empty());
+  const auto at = [&](int x, int y, size_t length) { return screen.substr((y - 1) * 80 + x - 1, length); };
+  EXPECT_EQ(at(20, 1, 5), "Mem: ");
+  EXPECT_EQ(at(72, 1, 6), "Stereo");
+  EXPECT_EQ(at(16, 3, 4), "tiny");
+  EXPECT_EQ(at(16, 4, 8), "001/001/");
+  EXPECT_EQ(at(16, 5, 23), "NoiseTracker/ProTracker");
+  EXPECT_EQ(at(16, 6, 19), "#15:Raw Sample File");
+  EXPECT_EQ(at(38, 7, 3), "026");  // 68 of 255
+  EXPECT_EQ(at(49, 3, 3), "007");
+  EXPECT_EQ(at(49, 4, 3), "124");
+  EXPECT_EQ(at(71, 3, 5), "08000");
+  EXPECT_EQ(at(71, 6, 3), "ON ");
+  EXPECT_EQ(at(71, 7, 3), "ON ");
+  // Five lit cells of the volume bar, sixteen grey.
+  EXPECT_EQ(attributes[6 * 80 + 15 + 4], 0x2E);
+  EXPECT_EQ(attributes[6 * 80 + 15 + 5], 0x27);
+  // The channel view: the sample that plays on channel 1, its gain; channel 2 greyed.
+  EXPECT_EQ(at(4, 10, 2), "01");
+  EXPECT_EQ(at(7, 10, 6), "square");
+  EXPECT_EQ(at(69, 10, 3), "072");
+  EXPECT_EQ(at(69, 12, 3), "068");
+  EXPECT_EQ(attributes[10 * 80 + 3], 0x18);
+  EXPECT_EQ(attributes[9 * 80 + 3], 0x1F);
+}
+
+TEST_F(StandardPlayerTest, SampleDumpsAsStoredAndWithTheSignFlipped) {
+  Host.Terminal.Type("S");
+  std::string stored;
+  OneKeyAtATime([&] { stored = Dir.Has("TEMP/SONG.1") ? Dir.Read("TEMP/SONG.1") : ""; }, 2);
+  Host.Terminal.Type("D");
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(stored, std::string(16, '\x40') + std::string(16, '\xC0'));
+  EXPECT_EQ(Dir.Read("TEMP/SONG.1"), std::string(16, '\xC0') + std::string(16, '\x40'));
+  EXPECT_FALSE(Dir.Has("TEMP/SONG.2"));  // a sample without data gives no file
+}
+
+TEST_F(StandardPlayerTest, MinishellCommandsAnswer) {
+  Host.Terminal.PressFunction(10);
+  Host.Terminal.Type("volume 10\rxyz\rdel\rcopy a.mod\r");
+  std::string screen;
+  OneKeyAtATime([&] { screen = Screen(); }, 6);
+  Host.Terminal.Type("EXIT\r");
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  for (const std::string_view line :
+       {"New volume is: 74", "Unknown command", "missing parameter", "too few parameters"}) {
+    EXPECT_THAT(screen, HasSubstr(line));
+  }
+}
+
 // Whatever the settings file holds, the player starts, takes its keys and ends.
 TEST_F(StandardPlayerTest, NoSettingMakesItCrashOrHang) {
   const std::vector<std::string> settings = {
