@@ -141,8 +141,8 @@ TEST_F(StandardPlayerTest, TheKeysChangeWhatTheHeaderAndTheChannelViewShow) {
   Host.Terminal.Press(Key::Left, key_modifier::Ctrl);  // tempo 125 to 124
   Host.Terminal.Type("+");                             // volume 64 to 68, every channel with it
   Host.Terminal.Input.emplace_back(TerminalKey{.Char = '1', .Modifiers = key_modifier::Alt});  // channel 1 up
-  Host.Terminal.Type("2");   // channel 2 off
-  Host.Terminal.Type("/E");  // the song loops, the output filter on
+  Host.Terminal.Type("2");    // channel 2 off
+  Host.Terminal.Type("/E");   // the song loops, the output filter on
   Host.Terminal.Type("ZZZ");  // nothing, while the screen catches up
   std::string screen;
   std::vector<uint8_t> attributes;
