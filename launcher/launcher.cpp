@@ -18,8 +18,9 @@ constexpr KeyCode KeyAlt5 = KeyAlt1 + 4;
 ScreenLayout LayoutFor(std::string_view switch_text, bool vga) {
   if (vga && switch_text == "/28") return {28, 26, 12, rom_font::Font8x14, true};
   if (vga && switch_text == "/50") return {50, 48, 30, rom_font::Font8x8, true};
-  // "/43" gives 43 rows on an EGA and on a VGA alike.
-  if (switch_text == "/43") return {43, 41, 30, rom_font::Font8x8, vga};
+  // "/43" gives 43 rows on an EGA and on a VGA alike. The VGA shows 50 rows of the 8x8 font on its 400
+  // scan lines, so it is first set to the EGA's 350.
+  if (switch_text == "/43") return {43, 41, 30, rom_font::Font8x8, vga, static_cast<uint16_t>(vga ? 350 : 0)};
   return {};
 }
 
@@ -47,9 +48,10 @@ void Launcher::Main() {
 void Launcher::StartAndLoop() {
   TextUi& ui = units_.Ui;
   rt_.CheckBreak = false;
-  // A child gets the plain terminal; the launcher's screen comes back whole with its next picture.
-  rt_.Dos.BeforeChild = [this] { rt_.Host.Terminal.LendToChild(); };
-  rt_.Dos.AfterChild = [this] { rt_.Host.Terminal.TakeBackFromChild(); };
+  // A player draws over the launcher's screen; any other child gets the plain terminal. Either way the
+  // launcher's screen comes back whole with its next picture.
+  rt_.Dos.BeforeChild = [this](bool suite_child) { rt_.LendTerminal(suite_child); };
+  rt_.Dos.AfterChild = [this](bool suite_child) { rt_.TakeBackTerminal(suite_child); };
 
   const std::string screen_switch = rt_.ParamCount() >= 1 ? Cut(rt_.ParamStr(1), 80) : "";
   TempDir = rt_.GetEnv("TMP").empty() ? "" : AddBackslash(rt_.GetEnv("TMP"));
@@ -63,6 +65,11 @@ void Launcher::StartAndLoop() {
   const bool vga = ui.Video.IsVga();
   if (vga) ui.Video.DisableBlink();
   Layout = LayoutFor(screen_switch, vga);
+  if (Layout.ScanLines != 0) {
+    rt_.Devices.Video.SetScanLines(Layout.ScanLines);
+    rt_.Devices.Video.SetMode(video_mode::Text80);
+    ui.Video.DisableBlink();  // which the mode set switched back
+  }
   if (Layout.RomFont != 0) ui.Video.LoadRomFont(Layout.RomFont);
   ui.Selector.SelectorRows = Layout.SelectorRows;
 

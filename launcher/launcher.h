@@ -33,6 +33,7 @@ struct ScreenLayout {
   uint8_t SelectorRows = 12;
   uint8_t RomFont = 0;  // int 10h AH=11h function, 0 for none
   bool VgaLayout = false;
+  uint16_t ScanLines = 0;  // scan lines to select, with a mode set, before the font; 0 to keep them
 };
 // No switch, or one that the adapter cannot show, is "/25".
 ScreenLayout LayoutFor(std::string_view switch_text, bool vga);

@@ -123,7 +123,7 @@ void Launcher::DosShell() {
   units_.Console.Clear();
   ui.Video.SetCursor(cursor_shape::Underline);
   // The shell runs on the plain terminal, where this line stands above its prompt.
-  rt_.Host.Terminal.LendToChild();
+  rt_.Devices.Screen.EndFullScreen();
   constexpr std::string_view Hint = "Type EXIT to return to Sonvexa...\r\n";
   rt_.Dos.Write(Dos::StdOut, {reinterpret_cast<const uint8_t*>(Hint.data()), Hint.size()});
   units_.Swap.Run(rt_.GetEnv("COMSPEC"), "", TempDir + std::string(SwapFileName), swap_media::All);

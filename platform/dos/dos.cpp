@@ -410,6 +410,11 @@ DosResult<size_t> Dos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
     return done;
   }
   if (!file->MayWrite()) return DosError::AccessDenied;
+  if (TerminalOutput != nullptr && !file->Owned && !bytes.empty() &&
+      (file->Fd == StdOut || (file->Fd == StdErr && host::IsTerminal(StdErr)))) {
+    if (const DosError error = TerminalOutput->Write(bytes, done); error != DosError::None) return error;
+    return done;
+  }
   // What the program's own stdio holds goes out first, so that lines keep their order.
   if (!file->Owned) std::fflush(nullptr);
   if (bytes.empty() && file->Owned) {

@@ -26,6 +26,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/ems_driver.h"
 #include "platform/dos/name_cache.h"
+#include "platform/dos/shared_block.h"
 #include "platform/dos/xms_driver.h"
 #include "platform/pc/machine.h"
 
@@ -154,9 +155,25 @@ class Dos {
   DosError Execute(std::string_view program, std::string_view tail);
   // What function 4Dh gives after it: AH 0 for an exit, 1 for a child that a signal ended; AL the code.
   uint16_t ChildReturnCode() const { return child_return_code_; }
-  // Around a child, so that the terminal can be handed over to it and taken back.
-  std::function<void()> BeforeChild;
-  std::function<void()> AfterChild;
+  // Around a child, so that the terminal can be handed over to it and taken back; told whether the child
+  // is one of the suite's own programs.
+  std::function<void(bool suite_child)> BeforeChild;
+  std::function<void(bool suite_child)> AfterChild;
+
+  // The suite's own programs are those in the host directory `SuiteDirectory`. Such a child is handed
+  // `Shared`, filled with this program's screen and drives, at `SharedDescriptor`; any other child gets
+  // neither. Unset, every child is an outside program.
+  std::optional<SharedBlock> Shared;
+  int SharedDescriptor = -1;
+  std::string SuiteDirectory;
+  // After a child of the suite, which may have changed the mixer registers in the block.
+  std::function<void()> AfterSuiteChild;
+  bool IsSuiteProgram(const std::string& host_path) const;
+
+  // Where writes to the program's own standard output go, and to its standard error while that is the
+  // terminal too: the console, so that they appear on the screen as a DOS program's output does. Set
+  // only while standard output is the terminal; unset, they go to the host's descriptors as they are.
+  CharDevice* TerminalOutput = nullptr;
 
   // Function 4Ch: ends the program without its exit procedures; the run time sets it.
   std::function<void(uint8_t exit_code)> Terminate;

@@ -4,7 +4,10 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/short_name.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_process.h"
+#include "platform/pc/bios_data.h"
+#include "platform/pc/bits.h"
 
 namespace sonvexa {
 namespace {
@@ -25,6 +28,13 @@ bool LooksLikePath(std::string_view word) {
 }
 
 }  // namespace
+
+bool Dos::IsSuiteProgram(const std::string& host_path) const {
+  if (!Shared || SharedDescriptor < 0 || SuiteDirectory.empty()) return false;
+  const size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return false;
+  return host::RealPath(slash == 0 ? "/" : host_path.substr(0, slash)) == SuiteDirectory;
+}
 
 std::string Dos::OutgoingPath(std::string_view name) {
   if (!LooksLikePath(name)) return std::string(name);
@@ -86,10 +96,24 @@ DosError Dos::Execute(std::string_view program, std::string_view tail) {
   }
   for (uint16_t handle = 0; handle < 3; ++handle) start.StandardFiles[handle] = HostDescriptor(handle);
 
-  if (BeforeChild) BeforeChild();
+  const bool suite_child = IsSuiteProgram(host_program.Value);
+  if (suite_child) {
+    Shared->SetScreen(ScreenState::Capture(machine_.Memory));
+    Shared->SetScreenShown(false);
+    Shared->SetDrives(drives_);
+    start.SharedMemory = SharedDescriptor;
+  }
+  if (BeforeChild) BeforeChild(suite_child);
   host::ChildEnd end;
   const int error = host::RunChild(start, end);
-  if (AfterChild) AfterChild();
+  if (AfterChild) AfterChild(suite_child);
+  if (suite_child) {
+    // Num Lock is the keyboard's, and the child may have switched it with F12.
+    const uint8_t flags = machine_.Memory.Byte(bios_data::ShiftFlags);
+    const bool num_lock = Bit(Shared->Screen().ShiftFlags, bios_data::NumLockBit);
+    machine_.Memory.SetByte(bios_data::ShiftFlags, WithBit(flags, bios_data::NumLockBit, num_lock));
+    if (AfterSuiteChild) AfterSuiteChild();
+  }
   if (error != 0) return StartError(error);
   child_return_code_ = MakeWord(end.Signal != 0 ? 1 : 0, static_cast<uint8_t>(end.ExitCode));
   return DosError::None;

@@ -210,4 +210,6 @@ std::string WorkingDirectory() {
   return cwd ? std::string(cwd.get()) : std::string();
 }
 
+bool IsTerminal(int fd) { return isatty(fd) != 0; }
+
 }  // namespace sonvexa::host

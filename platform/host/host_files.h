@@ -76,5 +76,7 @@ int FreeSpace(const std::string& path, uint64_t& free_bytes, uint64_t& total_byt
 // The host's path of a directory with symbolic links resolved, or empty.
 std::string RealPath(const std::string& path);
 std::string WorkingDirectory();
+// Whether a descriptor is a terminal.
+bool IsTerminal(int fd);
 
 }  // namespace sonvexa::host

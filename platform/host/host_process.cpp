@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/host/shared_memory.h"
+
 namespace sonvexa::host {
 namespace {
 
@@ -39,6 +41,10 @@ int RunChild(const ChildStart& start, ChildEnd& end) {
     } else if (from != fd) {
       posix_spawn_file_actions_adddup2(&actions, from, fd);
     }
+  }
+  // After the standard files, which may have come from the descriptor that this one takes.
+  if (start.SharedMemory >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, start.SharedMemory, SharedMemory::ChildDescriptor);
   }
   if (!start.WorkingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, start.WorkingDirectory.c_str());

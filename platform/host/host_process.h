@@ -13,6 +13,7 @@ struct ChildStart {
   std::vector<std::string> Environment;
   std::string WorkingDirectory;
   std::array<int, 3> StandardFiles{0, 1, 2};  // -1 for none: the child gets /dev/null
+  int SharedMemory = -1;  // a descriptor that the child finds at SharedMemory::ChildDescriptor; -1 for none
 };
 
 struct ChildEnd {

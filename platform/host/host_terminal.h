@@ -86,11 +86,29 @@ class HostTerminal {
   // Ends the full screen, so that plain lines follow on the ordinary terminal. The next picture starts it
   // again.
   virtual void EndScreen() = 0;
-  // Around a child program that takes the terminal over: the full screen ends and the keys come as the
-  // user's shell expects them (echoed, by lines); afterwards they come one at a time again, and the next
-  // picture starts the full screen anew.
-  virtual void LendToChild() { EndScreen(); }
-  virtual void TakeBackFromChild() {}
+  // Draws the picture now, also when it comes sooner after the one before than pictures are drawn.
+  virtual void ShowNow(const TextPicture& picture) { Show(picture); }
+
+  // Around a child program that takes the terminal over: the keys come as the user's shell expects them
+  // (echoed, by lines), and afterwards one at a time again. For a child that draws on this screen
+  // (`keep_screen`) the full screen stays up; otherwise it ends, and the next picture starts it anew.
+  virtual void LendToChild(bool keep_screen) {
+    if (!keep_screen) EndScreen();
+  }
+  // `left` holds the cells that a child that kept the screen left on it, of a picture of this one's
+  // size, and is empty when it left nothing that can be trusted (it ended the full screen or died). The
+  // next picture then draws only what differs from `left`, or starts the full screen anew.
+  virtual void TakeBackFromChild(std::span<const uint8_t> /*left*/) {}
+
+  // The program that started this one left `picture` on its full screen: the full screen is up, and the
+  // next picture draws only what differs from it.
+  virtual void ContinueScreen(const TextPicture& picture) { Show(picture); }
+  // At the end of a program that was started by one of the suite: true when the full screen is up, which
+  // then stays up at the end for that program to draw over.
+  virtual bool HandScreenToParent() { return false; }
+
+  // The bell, on the full screen as on plain lines.
+  virtual void Bell() {}
 
   // Plain text in code page 437 on the ordinary terminal. CR, LF, backspace, tab and bell act as on a
   // teletype; every other byte shows as its glyph.

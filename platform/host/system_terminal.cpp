@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/host/cp437.h"
 
@@ -108,6 +109,7 @@ struct SystemTerminal::Screen {
   std::string CursorStyleSet;    // DECSCUSR, when the terminal has it
   std::string CursorStyleReset;  // back to the terminal's own cursor
   sonvexa::CursorStyle LastCursor = sonvexa::CursorStyle::Underline;
+  bool CursorStyleKnown = false;  // false while the terminal may show another program's cursor style
   int AskedRows = 0;
 
   ~Screen() {
@@ -173,7 +175,12 @@ SystemTerminal::SystemTerminal() {
 }
 
 SystemTerminal::~SystemTerminal() {
-  LeaveScreen();
+  if (handed_screen_) {
+    // The screen stays as it is for the parent, which draws over it: no end of the full screen.
+    if (has_mouse_) WriteAll(MouseOff);
+  } else {
+    LeaveScreen();
+  }
   screen_.reset();
   if (is_terminal_) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &signals.Original);
@@ -202,11 +209,19 @@ void SystemTerminal::SetInputMode() const {
 bool SystemTerminal::Show(const TextPicture& picture) {
   HandleSignals();
   if (!is_terminal_) return true;
-  const bool active = screen_ && screen_->Active;
-  const auto now = SteadyClock::now();
-  if (active && now - last_picture_ < PictureInterval) return false;
-  last_picture_ = now;
+  if (screen_ && screen_->Active && SteadyClock::now() - last_picture_ < PictureInterval) return false;
+  Present(picture);
+  return true;
+}
 
+void SystemTerminal::ShowNow(const TextPicture& picture) {
+  HandleSignals();
+  if (is_terminal_) Present(picture);
+}
+
+void SystemTerminal::Present(const TextPicture& picture) {
+  last_picture_ = SteadyClock::now();
+  const bool active = screen_ && screen_->Active;
   const bool same_frame = active && picture.Columns == shown_.Columns && picture.Rows == shown_.Rows &&
                           picture.BrightBackgrounds == shown_.BrightBackgrounds &&
                           picture.Monochrome == shown_.Monochrome && cells_.size() == picture.Cells.size();
@@ -216,10 +231,10 @@ bool SystemTerminal::Show(const TextPicture& picture) {
   shown_ = picture;
   shown_.Cells = cells_;
   if (!active) StartScreen();
-  if (!screen_ || !screen_->Active) return true;
+  if (!screen_ || !screen_->Active) return;
   if (!same_frame) {
     Draw(true);
-    return true;
+    return;
   }
   const int rows = std::min(shown_.Rows, LINES), columns = std::min(shown_.Columns, COLS);
   for (int row = 0; row < rows; ++row) {
@@ -229,10 +244,9 @@ bool SystemTerminal::Show(const TextPicture& picture) {
     }
   }
   Draw(false);
-  return true;
 }
 
-void SystemTerminal::PutCell(int row, int column) {
+void SystemTerminal::PutCell(int row, int column, bool as_shown) {
   const size_t at = (static_cast<size_t>(row) * shown_.Columns + column) * 2;
   if (at + 1 >= cells_.size()) return;
   short pair = 0;
@@ -241,7 +255,7 @@ void SystemTerminal::PutCell(int row, int column) {
   const std::array<wchar_t, 2> glyph = {static_cast<wchar_t>(cp437::Glyph(cells_[at])), 0};
   cchar_t cell;
   setcchar(&cell, glyph.data(), extra, pair, nullptr);
-  mvadd_wch(row, column, &cell);
+  mvwadd_wch(as_shown ? curscr : stdscr, row, column, &cell);
 }
 
 void SystemTerminal::StartScreen() {
@@ -314,13 +328,55 @@ void SystemTerminal::LeaveScreen() {
 
 void SystemTerminal::EndScreen() { LeaveScreen(); }
 
-void SystemTerminal::LendToChild() {
-  LeaveScreen();
+void SystemTerminal::LendToChild(bool keep_screen) {
+  lent_screen_ = keep_screen && screen_ && screen_->Active;
+  if (!lent_screen_) LeaveScreen();
   if (is_terminal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &signals.Original);
 }
 
-void SystemTerminal::TakeBackFromChild() {
-  if (is_terminal_) SetInputMode();
+void SystemTerminal::TakeBackFromChild(std::span<const uint8_t> left) {
+  if (!is_terminal_) return;
+  SetInputMode();
+  if (!std::exchange(lent_screen_, false)) return;
+  if (!left.empty() && left.size() == cells_.size()) {
+    StartOver(left);
+  } else {
+    // Whatever the child left, the next picture starts the full screen anew and draws it all.
+    LeaveScreen();
+  }
+}
+
+void SystemTerminal::ContinueScreen(const TextPicture& picture) {
+  if (!is_terminal_) return;
+  shown_ = picture;
+  StartOver(picture.Cells);
+}
+
+bool SystemTerminal::HandScreenToParent() {
+  handed_screen_ = is_terminal_ && screen_ && screen_->Active;
+  return handed_screen_;
+}
+
+// The terminal shows `shown` on its full screen, in the frame of `shown_`, but the terminal's modes, the
+// cursor and the colours in effect are another program's. A new ncurses screen takes over from there:
+// it is told what the terminal shows, so that its first picture draws only what differs, without a clear.
+void SystemTerminal::StartOver(std::span<const uint8_t> shown) {
+  cells_.assign(shown.begin(), shown.end());
+  shown_.Cells = cells_;
+  screen_.reset();  // gives ncurses' state back without a word to the terminal
+  StartScreen();
+  if (!screen_ || !screen_->Active) return;
+  const int rows = std::min(shown_.Rows, LINES), columns = std::min(shown_.Columns, COLS);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      PutCell(row, column);
+      PutCell(row, column, true);
+    }
+  }
+  clearok(curscr, FALSE);
+  clearok(newscr, FALSE);
+  clearok(stdscr, FALSE);
+  last_picture_ = SteadyClock::now();
 }
 
 // Takes the terminal's size, and asks a terminal that is too small for the picture to grow.
@@ -350,14 +406,25 @@ void SystemTerminal::Draw(bool everything) {
   } else {
     wmove(stdscr, shown_.CursorRow, shown_.CursorColumn);
     curs_set(1);
-    if (!screen_->CursorStyleSet.empty() && (everything || shown_.Cursor != screen_->LastCursor)) {
+    if (!screen_->CursorStyleSet.empty() &&
+        (everything || !screen_->CursorStyleKnown || shown_.Cursor != screen_->LastCursor)) {
       // Blinking underline or blinking block, as the VGA's cursor blinks.
       putp(tiparm(screen_->CursorStyleSet.c_str(), shown_.Cursor == CursorStyle::Block ? 1 : 3));
+      screen_->CursorStyleKnown = true;
     }
   }
   screen_->LastCursor = shown_.Cursor;
   if (everything) clearok(curscr, TRUE);
   wrefresh(stdscr);
+}
+
+void SystemTerminal::Bell() {
+  if (!is_terminal_) return;
+  if (screen_ && screen_->Active) {
+    beep();
+  } else {
+    WriteAll("\a");
+  }
 }
 
 void SystemTerminal::Write(std::string_view text) {

@@ -30,8 +30,12 @@ class SystemTerminal final : public HostTerminal {
   bool HasMouse() const override { return has_mouse_; }
   bool Show(const TextPicture& picture) override;
   void EndScreen() override;
-  void LendToChild() override;
-  void TakeBackFromChild() override;
+  void ShowNow(const TextPicture& picture) override;
+  void LendToChild(bool keep_screen) override;
+  void TakeBackFromChild(std::span<const uint8_t> left) override;
+  void ContinueScreen(const TextPicture& picture) override;
+  bool HandScreenToParent() override;
+  void Bell() override;
   void Write(std::string_view text) override;
   std::optional<TerminalEvent> Poll() override;
   bool InputEnded() const override;
@@ -45,15 +49,21 @@ class SystemTerminal final : public HostTerminal {
   void HandleSignals();
   void Suspend();
   void StartScreen();
+  void StartOver(std::span<const uint8_t> shown);
   void LeaveScreen();
   void Resize();
   void Draw(bool everything);
-  void PutCell(int row, int column);
+  void Present(const TextPicture& picture);
+  // Into the picture that the next refresh draws, or with `as_shown` into ncurses' record of what the
+  // terminal shows.
+  void PutCell(int row, int column, bool as_shown = false);
   void SetInputMode() const;
 
   bool is_terminal_ = false;
   bool has_mouse_ = false;
   bool input_ended_ = false;
+  bool lent_screen_ = false;    // the full screen stays up for a child
+  bool handed_screen_ = false;  // and at the end for the parent
   std::chrono::steady_clock::time_point last_input_{};
   std::chrono::steady_clock::time_point last_picture_{};
   TerminalInput input_;

@@ -24,6 +24,7 @@ constexpr FarPtr KeyBufferStart{Segment, 0x80};   // word: offset of the key buf
 constexpr FarPtr KeyBufferEnd{Segment, 0x82};     // word: offset just past its last place
 constexpr FarPtr LastRow{Segment, 0x84};          // byte; rows less one
 constexpr FarPtr CharacterHeight{Segment, 0x85};  // word; scan lines of a character
+constexpr FarPtr VgaDisplayData{Segment, 0x89};   // byte; bit 4: 400 scan lines, bit 7: 200, neither: 350
 
 constexpr uint16_t KeyBufferFirst = 0x1E;  // 16 places of one word; 15 keys fit
 constexpr uint16_t KeyBufferLast = 0x3E;

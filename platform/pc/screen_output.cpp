@@ -66,8 +66,28 @@ void ScreenOutput::Update() {
       picture.Monochrome == shown_picture_.Monochrome && picture.Cursor == shown_picture_.Cursor &&
       picture.CursorColumn == shown_picture_.CursorColumn && picture.CursorRow == shown_picture_.CursorRow;
   if (same || !terminal_.Show(picture)) return;
+  Shown(picture);
+}
+
+void ScreenOutput::Flush() {
+  if (!video_.IsText() || !FullScreen()) return;
+  const TextPicture picture = Picture();
+  terminal_.ShowNow(picture);
+  Shown(picture);
+}
+
+void ScreenOutput::ContinueParentScreen() {
+  if (!video_.IsText()) return;
+  full_screen_ = true;
+  const TextPicture picture = Picture();
+  terminal_.ContinueScreen(picture);
+  Shown(picture);
+}
+
+void ScreenOutput::Shown(const TextPicture& picture) {
   shown_.assign(picture.Cells.begin(), picture.Cells.end());
   shown_picture_ = picture;
+  shown_picture_.Cells = shown_;
   shown_any_ = true;
 }
 

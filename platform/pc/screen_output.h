@@ -27,10 +27,18 @@ class ScreenOutput {
 
   // Offers the terminal a picture now, when anything changed.
   void Update();
+  // Draws what video memory holds now, so that the terminal shows exactly that; only on the full screen.
+  void Flush();
+  // Sends the whole picture again with the next update, for a terminal that a child drew on.
+  void Redraw() { shown_any_ = false; }
+  // Goes on from the full screen that the program that started this one left on the terminal, with
+  // video memory as it left it: the full screen is up and nothing is drawn until something changes.
+  void ContinueParentScreen();
 
  private:
   std::span<const uint8_t> Cells() const;
   TextPicture Picture() const;
+  void Shown(const TextPicture& picture);
 
   Machine& machine_;
   VideoBios& video_;

@@ -33,6 +33,17 @@ ScreenState ScreenState::Capture(const RealMemory& memory) {
   return state;
 }
 
+int ScreenState::Columns() const {
+  const size_t at = bios_data::ScreenWidth.Offset - VideoFieldsStart;
+  return VideoFields[at] | VideoFields[at + 1] << 8;
+}
+
+int ScreenState::Rows() const { return RowFields[bios_data::LastRow.Offset - RowFieldsStart] + 1; }
+
+std::span<const uint8_t> ScreenState::ShownCells() const {
+  return std::span(Cells).first(std::min(Cells.size(), static_cast<size_t>(Columns()) * Rows() * 2));
+}
+
 void ScreenState::Restore(RealMemory& memory) const {
   CopyIn(memory, VideoFields, {bios_data::Segment, VideoFieldsStart});
   CopyIn(memory, RowFields, {bios_data::Segment, RowFieldsStart});

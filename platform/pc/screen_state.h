@@ -1,11 +1,12 @@
 // What a child of the suite takes over from its parent so that it draws on the same screen at the same
-// height, with no flash of the user's shell between them: text video memory, the BIOS's video fields and
-// the keyboard flags with Num Lock. A block of bytes of one fixed layout, so that it can lie in memory that
-// both processes map.
+// height, with no flash of the user's shell between them: text video memory, the BIOS's video fields
+// (mode, columns, cursor, rows, character height, scan lines) and the keyboard flags with Num Lock. A
+// block of bytes of one fixed layout, so that it can lie in memory that both processes map.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/pc/real_memory.h"
 
@@ -23,6 +24,11 @@ struct ScreenState {
 
   static ScreenState Capture(const RealMemory& memory);
   void Restore(RealMemory& memory) const;
+
+  // The frame that the fields give, and the cells of a screen of that frame.
+  int Columns() const;
+  int Rows() const;
+  std::span<const uint8_t> ShownCells() const;
 };
 
 }  // namespace sonvexa

@@ -13,12 +13,15 @@ constexpr uint8_t BlinkBit = 5;  // of the mode-control byte
 constexpr uint8_t Blank = ' ';
 constexpr uint8_t NormalAttribute = 0x07;
 constexpr int TextRows = 25;
+constexpr int FourHundredLinesBit = 4;  // of the VGA display data byte
+constexpr int TwoHundredLinesBit = 7;
 
 }  // namespace
 
 VideoBios::VideoBios(Machine& machine)
     : machine_(machine), hook_(machine, VideoVector, [this](RegisterSet& regs) { Call(regs); }) {
   machine.Ports.Attach(status_, VideoStatusPort);
+  SetScanLines(400);
   SetMode(video_mode::Text80);
 }
 
@@ -34,7 +37,7 @@ void VideoBios::SetMode(uint8_t mode) {
   memory.SetWord(bios_data::ScreenWidth, mode <= video_mode::Text40 ? 40 : 80);
   memory.SetWord(bios_data::CrtcPort, mode == video_mode::Monochrome ? MonochromeCrtc : ColourCrtc);
   memory.SetByte(bios_data::ActivePage, 0);
-  SetRows(scan_lines_ / TextRows);
+  SetRows(ScanLines() / TextRows);
   SetBlink(true);
   SetCursorShape(cursor_shape::Underline);
   SetCursorPosition(0, 0);
@@ -43,10 +46,48 @@ void VideoBios::SetMode(uint8_t mode) {
 
 void VideoBios::SetRows(int character_height) {
   RealMemory& memory = machine_.Memory;
-  const int rows = std::min(scan_lines_ / character_height, 50);
+  const int rows = std::min(ScanLines() / character_height, 50);
   memory.SetByte(bios_data::LastRow, static_cast<uint8_t>(rows - 1));
   memory.SetWord(bios_data::CharacterHeight, static_cast<uint16_t>(character_height));
   memory.SetWord(bios_data::PageSize, static_cast<uint16_t>(rows * Columns() * 2));
+}
+
+void VideoBios::SetScanLines(int lines) {
+  const uint8_t data = machine_.Memory.Byte(bios_data::VgaDisplayData);
+  machine_.Memory.SetByte(bios_data::VgaDisplayData, WithBit(WithBit(data, FourHundredLinesBit, lines == 400),
+                                                             TwoHundredLinesBit, lines == 200));
+}
+
+int VideoBios::ScanLines() const {
+  const uint8_t data = machine_.Memory.Byte(bios_data::VgaDisplayData);
+  if (Bit(data, TwoHundredLinesBit)) return 200;
+  return Bit(data, FourHundredLinesBit) ? 400 : 350;
+}
+
+void VideoBios::Teletype(uint8_t character) {
+  int column = CursorColumn(), row = CursorRow();
+  const auto cell = [&] { return Memory() + (row * Columns() + column) * 2; };
+  switch (character) {
+    case '\r': column = 0; break;
+    case '\b':
+      if (column > 0) --column;
+      break;
+    case '\a':
+      if (OnBell) OnBell();
+      break;
+    case '\n': ++row; break;
+    default:
+      machine_.Memory.SetByte(cell(), character);
+      if (++column >= Columns()) {
+        column = 0;
+        ++row;
+      }
+  }
+  if (row >= Rows()) {
+    row = Rows() - 1;
+    Scroll(1, true, machine_.Memory.Byte(cell() + 1), 0, 0, Columns() - 1, Rows() - 1);
+  }
+  SetCursorPosition(column, row);
 }
 
 void VideoBios::SetCursorPosition(int column, int row) {
@@ -103,6 +144,7 @@ void VideoBios::Call(RegisterSet& regs) {
       regs.CX = CursorShape();
       regs.DX = MakeWord(static_cast<uint8_t>(CursorRow()), static_cast<uint8_t>(CursorColumn()));
       break;
+    case 0x0E: Teletype(regs.AL()); break;
     case 0x06:
     case 0x07:
       Scroll(regs.AL(), regs.AH() == 0x06, regs.BH(), regs.CL(), regs.CH(), regs.DL(), regs.DH());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/pc/bios_data.h"
 #include "platform/pc/machine.h"
@@ -61,8 +62,16 @@ class VideoBios {
   bool Blink() const;
 
   void LoadRomFont(uint8_t function);
-  // 200, 350 or 400 scan lines for the next mode set; 350 and the 8x8 font give 43 rows.
-  void SetScanLines(int lines) { scan_lines_ = lines; }
+  // 200, 350 or 400 scan lines for the next mode set; 350 and the 8x8 font give 43 rows. Kept in the
+  // BIOS data area, as the VGA's BIOS keeps it.
+  void SetScanLines(int lines);
+  int ScanLines() const;
+
+  // Writes a character as a teletype does (int 10h AH=0Eh): at the cursor with the attribute that the
+  // cell has, then on; CR, LF and backspace move the cursor, and a line feed on the last row scrolls
+  // the screen up. The bell calls `OnBell`.
+  void Teletype(uint8_t character);
+  std::function<void()> OnBell;
 
   // The display-combination code of int 10h AX=1A00h: 8 is a VGA with a colour display.
   static constexpr uint8_t DisplayCode = 0x08;
@@ -89,7 +98,6 @@ class VideoBios {
   void SetRows(int character_height);
 
   Machine& machine_;
-  int scan_lines_ = 400;
   StatusRegister status_;
   InterruptHook hook_;
 };

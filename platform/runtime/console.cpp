@@ -101,7 +101,7 @@ void Console::WriteCharacter(uint8_t character) {
     case '\b':
       if (column > window_.Left) --column;
       break;
-    case '\a': break;  // no speaker on the screen
+    case '\a': terminal_.Bell(); break;
     default: {
       const FarPtr at = video_.Memory() + (row * video_.Columns() + column) * 2;
       machine_.Memory.SetByte(at, character);
@@ -145,6 +145,16 @@ void Console::TextMode(uint8_t mode) {
   TextAttribute = NormalTextAttribute;
   screen_columns_ = screen_rows_ = 0;
   FollowScreen();
+}
+
+DosError TerminalOutputDevice::Write(std::span<const uint8_t> bytes, size_t& done) {
+  if (screen_.FullScreen()) {
+    for (const uint8_t byte : bytes) video_.Teletype(byte);
+  } else {
+    terminal_.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  }
+  done = bytes.size();
+  return DosError::None;
 }
 
 }  // namespace sonvexa

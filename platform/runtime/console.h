@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/dos/char_device.h"
 #include "platform/host/host_terminal.h"
 #include "platform/pc/keyboard_bios.h"
 #include "platform/pc/machine.h"
@@ -83,6 +84,21 @@ class Console {
   std::optional<uint8_t> pending_scan_;
 };
 
+// DOS's output to the terminal: on the full screen it goes through the BIOS's teletype at the cursor,
+// as a DOS program's output appears; before it, as plain lines.
+class TerminalOutputDevice final : public CharDevice {
+ public:
+  TerminalOutputDevice(VideoBios& video, ScreenOutput& screen, HostTerminal& terminal)
+      : video_(video), screen_(screen), terminal_(terminal) {}
+
+  DosError Write(std::span<const uint8_t> bytes, size_t& done) override;
+
+ private:
+  VideoBios& video_;
+  ScreenOutput& screen_;
+  HostTerminal& terminal_;
+};
+
 // The PC's screen, keyboard and mouse on the host's terminal, with the run time's console on them: what a
 // program's entry builds once, in this order.
 struct ConsoleDevices {
@@ -91,13 +107,17 @@ struct ConsoleDevices {
         Screen(machine, Video, terminal),
         Mouse(machine, terminal.HasMouse()),
         Keyboard(machine, terminal, Mouse),
-        Text(machine, Video, Screen, Keyboard, terminal) {}
+        Text(machine, Video, Screen, Keyboard, terminal),
+        Output(Video, Screen, terminal) {
+    Video.OnBell = [&terminal] { terminal.Bell(); };
+  }
 
   VideoBios Video;
   ScreenOutput Screen;
   MouseDriver Mouse;
   KeyboardBios Keyboard;
   Console Text;
+  TerminalOutputDevice Output;
 };
 
 }  // namespace sonvexa

@@ -7,6 +7,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/host/real_host.h"
+#include "platform/host/shared_memory.h"
 #include "platform/runtime/sbdsp_device.h"
 #include "platform/sound/sound_system.h"
 
@@ -100,15 +101,39 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body) {
   Host host = real_host.Interfaces();
   Machine machine(host.Clock);
 
+  // The block that the program of the suite that started this one handed on; without one, a new block
+  // for this program's own children.
+  host::SharedMemory shared = host::SharedMemory::Inherit(SharedBlock::Size);
+  std::optional<SharedBlock> block = shared.Valid() ? SharedBlock::Open(shared.Bytes()) : std::nullopt;
+  const bool from_parent = block.has_value();
+  if (!from_parent) {
+    shared = host::SharedMemory::Create(SharedBlock::Size);
+    if (shared.Valid()) {
+      std::array<uint8_t, SharedBlock::MixerRegisterCount> mixer_start{};
+      MixerChip::SetStartValues(mixer_start);
+      block = SharedBlock::Format(shared.Bytes(), mixer_start);
+    }
+  }
+
+  std::string program_path = host::ProgramPath();
+  if (program_path.empty() && argc > 0) program_path = argv[0];
   const std::vector<std::string> environment = host::Environment();
   DriveTable drives;
-  if (const std::optional<std::string> error =
-          drives.AddFromSetting(ValueOf(environment, "SONVEXA_DRIVES"))) {
+  if (from_parent) {
+    drives = block->Drives();
+  } else if (const std::optional<std::string> error =
+                 drives.AddFromSetting(ValueOf(environment, "SONVEXA_DRIVES"))) {
     std::fprintf(stderr, "%s\n", error->c_str());
     return 1;
   }
   Dos dos(machine, std::move(drives));
   dos.Country = CountryInfo::FromLocale(host::Locale());
+  if (block) {
+    dos.Shared = block;
+    dos.SharedDescriptor = shared.Descriptor();
+    // The suite's programs lie beside this one.
+    dos.SuiteDirectory = host::RealPath(program_path.substr(0, program_path.find_last_of('/') + 1));
+  }
 
   std::string card_error;
   const char* card_setting = std::getenv("SONVEXA_CARD");
@@ -117,16 +142,18 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body) {
     std::fprintf(stderr, "%s\n", card_error.c_str());
     return 1;
   }
-  SoundSystem sound(machine, host.Sound, *card);
+  SoundSystem sound(machine, host.Sound, *card, block ? block->MixerRegisters() : std::span<uint8_t>());
+  dos.AfterSuiteChild = [&sound] { sound.MixerRegistersChanged(); };
   SbDspDevice sbdsp(machine.Memory, sound.Stream());
   dos.AddDevice("SBDSP$", sbdsp);
 
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  std::string program_path = host::ProgramPath();
-  if (program_path.empty() && argc > 0) program_path = argv[0];
   Runtime runtime(host, machine, dos,
                   ReadStartup(dos, program_path, arguments, environment, host::WorkingDirectory()));
-  return runtime.Run(body);
+  if (from_parent) runtime.ContinueFromParent();
+  const int exit_code = runtime.Run(body);
+  if (from_parent) runtime.HandBackToParent();
+  return exit_code;
 }
 
 }  // namespace sonvexa

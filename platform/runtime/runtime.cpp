@@ -17,6 +17,7 @@ Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& d
       bios_break_(machine.Routines, [this](RegisterSet&) { break_pending_ = true; }),
       dos_break_(machine.Routines, [this](RegisterSet&) { PollBreak(); }) {
   Devices.Text.OnBreak = [this] { Break(); };
+  if (host.Terminal.HasScreen()) Dos.TerminalOutput = &Devices.Output;
   other_vectors_ = {bios_break_.Address(), dos_break_.Address()};
   SwapVectors();
   PrefixSegment = Dos.Memory.StartProgram(startup_.Environment, startup_.ProgramPath, CommandTail());
@@ -31,6 +32,7 @@ Runtime::Runtime(sonvexa::Host& host, sonvexa::Machine& machine, sonvexa::Dos& d
 
 Runtime::~Runtime() {
   Dos.Terminate = nullptr;
+  if (Dos.TerminalOutput == &Devices.Output) Dos.TerminalOutput = nullptr;
   // The vectors that the run time found go back, whichever set is in place.
   if (Machine.Vector(TakenVectors[0]) == bios_break_.Address()) SwapVectors();
 }
@@ -67,10 +69,56 @@ int Runtime::Run(const Body& body) {
     }
   }
   if (RunErrorPending) {
+    // The line stays on the plain terminal after the program's end.
+    Devices.Screen.EndFullScreen();
     const std::string line = "Runtime error " + std::to_string(ExitCode) + ".\n";
     Dos.Write(sonvexa::Dos::StdOut, AsBytes(line));
   }
   return ExitCode;
+}
+
+void Runtime::LendTerminal(bool suite_child) {
+  const bool keep_screen =
+      suite_child && Dos.Shared && Host.Terminal.HasScreen() && Devices.Screen.FullScreen();
+  if (keep_screen) {
+    Devices.Screen.Flush();
+    Dos.Shared->SetScreenShown(true);
+  }
+  Host.Terminal.LendToChild(keep_screen);
+}
+
+void Runtime::TakeBackTerminal(bool suite_child) {
+  std::vector<uint8_t> left;
+  if (suite_child && Dos.Shared && Dos.Shared->ScreenShown()) {
+    const ScreenState state = Dos.Shared->Screen();
+    // Cells of another frame than this program's own cannot be drawn over.
+    if (state.Columns() == Devices.Video.Columns() && state.Rows() == Devices.Video.Rows()) {
+      const std::span<const uint8_t> cells = state.ShownCells();
+      left.assign(cells.begin(), cells.end());
+    }
+  }
+  Host.Terminal.TakeBackFromChild(left);
+  Devices.Screen.Redraw();
+}
+
+void Runtime::ContinueFromParent() {
+  if (!Dos.Shared) return;
+  Dos.Shared->Screen().Restore(Machine.Memory);
+  if (Dos.Shared->ScreenShown()) {
+    Devices.Screen.ContinueParentScreen();
+  } else {
+    Devices.Screen.EndFullScreen();
+  }
+  // Cleared while this program runs, so that a parent that outlives a crash does not draw over cells
+  // that no one left.
+  Dos.Shared->SetScreenShown(false);
+}
+
+void Runtime::HandBackToParent() {
+  if (!Dos.Shared) return;
+  Devices.Screen.Flush();
+  Dos.Shared->SetScreen(ScreenState::Capture(Machine.Memory));
+  Dos.Shared->SetScreenShown(Devices.Screen.FullScreen() && Host.Terminal.HandScreenToParent());
 }
 
 void Runtime::Break() {

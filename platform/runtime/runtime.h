@@ -82,6 +82,20 @@ class Runtime {
   bool BreakPending() const { return break_pending_; }
   void PollBreak();
 
+  // Around a child of the program (Dos's BeforeChild and AfterChild call them for a program that hands
+  // its terminal over): a child of the suite draws over the full screen, which stays up with what video
+  // memory holds, and is taken back from what the child left on it; any other child gets the plain
+  // terminal.
+  void LendTerminal(bool suite_child);
+  void TakeBackTerminal(bool suite_child);
+
+  // For a program that a program of the suite started with `Dos.Shared`: goes on with the parent's
+  // screen, mode, rows, cursor and Num Lock, and draws over its full screen when the terminal shows it.
+  void ContinueFromParent();
+  // At the end of such a program: leaves its screen and keyboard flags in the block, and the full screen
+  // up for the parent when it is up.
+  void HandBackToParent();
+
   // Exchanges the interrupt vectors that the run time took over at start (1Bh, 23h) with the ones it
   // found, as a program does around a child; a second call takes them over again.
   void SwapVectors();

@@ -25,13 +25,13 @@ float Gain(uint8_t level) {
 MixerChip::MixerChip(std::span<uint8_t> registers) : registers_(registers) {
   if (registers_.size() < RegisterCount) {
     registers_ = own_;
-    ResetRegisters();
+    SetStartValues(registers_);
   }
 }
 
-void MixerChip::ResetRegisters() {
-  std::ranges::fill(registers_, 0);
-  for (const int reg : StartVolumes) registers_[reg] = StartVolume;
+void MixerChip::SetStartValues(std::span<uint8_t> registers) {
+  std::ranges::fill(registers, 0);
+  for (const int reg : StartVolumes) registers[reg] = StartVolume;
 }
 
 bool MixerChip::Stereo() const { return Bit(registers_[OutputControl], 1); }
@@ -47,7 +47,7 @@ void MixerChip::Write(uint16_t port, uint8_t value) {
     return;
   }
   if (address_ == Reset) {
-    ResetRegisters();
+    SetStartValues(registers_);
   } else {
     registers_[address_] = value;
   }

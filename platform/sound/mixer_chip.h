@@ -30,6 +30,9 @@ class MixerChip final : public PortDevice {
   // gives the chip its own, at the start values.
   explicit MixerChip(std::span<uint8_t> registers);
 
+  // Fills storage for the registers with their start values, as register 00h does.
+  static void SetStartValues(std::span<uint8_t> registers);
+
   bool Stereo() const;
   bool FilterOn() const;
   // Gains of a volume register, 0 to 1.
@@ -43,8 +46,6 @@ class MixerChip final : public PortDevice {
   std::function<void()> OnChange;
 
  private:
-  void ResetRegisters();
-
   std::array<uint8_t, RegisterCount> own_{};
   std::span<uint8_t> registers_;
   uint8_t address_ = 0;

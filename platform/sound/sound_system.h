@@ -49,6 +49,11 @@ class SoundSystem {
   // Sends everything up to now to the host. The slice hook calls it; so may a program that ends.
   void Flush();
 
+  // Takes the mixer chip's registers anew after another program changed them in their storage.
+  void MixerRegistersChanged() {
+    if (blaster_ && blaster_->Mixer() != nullptr) ApplyMixer();
+  }
+
  private:
   void ApplyMixer();
 

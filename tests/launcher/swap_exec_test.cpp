@@ -55,7 +55,7 @@ TEST_F(SwapExecTest, EachMediumTakesTheImageAndGivesItBackWhole) {
     FillMemory();
     bool wiped = false;
     std::filesystem::perms swap_perms = std::filesystem::perms::unknown;
-    System.BeforeChild = [&] {
+    System.BeforeChild = [&](bool /*suite_child*/) {
       // While the child runs, the launcher is down to its resident part and the rest is blank.
       wiped = System.Memory.SizeOf(psp) == ResidentParagraphs && !MemoryIntact() &&
               Pc.Memory.Byte({static_cast<uint16_t>(psp + ResidentParagraphs + 1), 0x10}) == 0;

@@ -46,6 +46,19 @@ class FakeTerminal final : public HostTerminal {
     return true;
   }
   void EndScreen() override { ++ScreenEnds; }
+  void LendToChild(bool keep_screen) override {
+    KeptForChild = keep_screen;
+    if (!keep_screen) EndScreen();
+  }
+  void TakeBackFromChild(std::span<const uint8_t> left) override {
+    LeftByChild.assign(left.begin(), left.end());
+  }
+  void ContinueScreen(const TextPicture& picture) override {
+    ++Continued;
+    Show(picture);
+  }
+  bool HandScreenToParent() override { return true; }
+  void Bell() override { ++Bells; }
   void Write(std::string_view text) override { Text += text; }
   std::optional<TerminalEvent> Poll() override {
     if (OnPoll) OnPoll();
@@ -85,6 +98,10 @@ class FakeTerminal final : public HostTerminal {
   std::vector<uint8_t> Cells;
   int Pictures = 0;
   int ScreenEnds = 0;
+  int Bells = 0;
+  bool KeptForChild = false;
+  std::vector<uint8_t> LeftByChild;
+  int Continued = 0;
   std::string Text;
 };
 

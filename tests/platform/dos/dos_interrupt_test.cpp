@@ -155,8 +155,8 @@ TEST_F(DosInterruptTest, ProgramStartRunsAHostProcessWithHostPaths) {
   System.ChangeDirectory(song.substr(0, song.rfind('\\')));
 
   int handed_over = 0;
-  System.BeforeChild = [&] { ++handed_over; };
-  System.AfterChild = [&] { ++handed_over; };
+  System.BeforeChild = [&](bool /*suite_child*/) { ++handed_over; };
+  System.AfterChild = [&](bool /*suite_child*/) { ++handed_over; };
   EXPECT_EQ(System.Execute("D:\\BIN\\CHILD", song + " -b2048"), DosError::None);
   EXPECT_EQ(System.ChildReturnCode(), 7);
   EXPECT_EQ(handed_over, 2);
