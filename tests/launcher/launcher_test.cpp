@@ -64,10 +64,12 @@ class LauncherTest : public testing::Test, protected test::DosOnTempDir {
     return Pc.Memory.Byte(FarPtr{0xB800, 0} + ((y - 1) * 80 + (x - 1)) * 2 + byte);
   }
 
-  int Run() {
+  int Run(std::vector<std::string> parameters = {}) {
     sonvexa::Host host = Host.Interfaces();
     Runtime runtime(host, Pc, System,
-                    {.ProgramPath = "D:\\LAUNCHER", .Environment = {"PATH=D:\\BIN", "TMP=D:\\"}});
+                    {.ProgramPath = "D:\\LAUNCHER",
+                     .Parameters = std::move(parameters),
+                     .Environment = {"PATH=D:\\BIN", "TMP=D:\\"}});
     return runtime.Run([](Runtime& rt) { Launcher(rt).Main(); });
   }
 };
@@ -267,6 +269,27 @@ TEST_F(LauncherTest, ASignalEndsWithItsCodeAndTheScreenGivenBack) {
   EXPECT_EQ(Run(), 128 + Hangup);  // as a shell reports a program that a signal ended
   EXPECT_EQ(Dir.Read("STDOUT.TXT").find("Fatal Error"), std::string::npos);
   EXPECT_EQ(System.CurrentDirectory(3).Value, "\\MUSIC");
+}
+
+TEST_F(LauncherTest, TheSwitchGivesTheScreensHeight) {
+  const std::pair<std::string, int> cases[] = {
+      {"/25", 25}, {"/28", 28}, {"/43", 43}, {"/50", 50}, {"/44", 25}};
+  for (const auto& [switch_text, rows] : cases) {
+    int welcome_rows = 0;
+    Terminal().Cells.clear();
+    // Once the terminal shows the welcome box: Enter, and Esc to end.
+    Terminal().OnPoll = [&] {
+      std::string shown;
+      for (size_t at = 0; at < Terminal().Cells.size(); at += 2)
+        shown += static_cast<char>(Terminal().Cells[at]);
+      if (welcome_rows != 0 || shown.find("Welcome") == std::string::npos) return;
+      welcome_rows = Terminal().Picture.Rows;
+      Terminal().Press(Key::Enter);
+      Terminal().Press(Key::Escape);
+    };
+    EXPECT_EQ(Run({switch_text}), 0);
+    EXPECT_EQ(welcome_rows, rows) << switch_text;
+  }
 }
 
 TEST_F(LauncherTest, WithoutItsScreenTextsTheLauncherEndsAtOnce) {
