@@ -99,7 +99,7 @@ TEST_F(SwapExecTest, BlocksPastTheSixteenthStayAllocatedWhileTheChildRuns) {
   }
   uint16_t owner_while_running = 0;
   uint8_t byte_while_running = 0;
-  System.BeforeChild = [&] {
+  System.BeforeChild = [&](bool /*suite_child*/) {
     owner_while_running = System.Memory.OwnerOf(blocks.back());
     byte_while_running = Pc.Memory.Byte({blocks.back(), 0});
   };
