@@ -231,6 +231,25 @@ TEST(VocCmfPlayerTest, EscStopsTheVoice) {
   EXPECT_FALSE(run.Marker());
 }
 
+TEST(VocCmfPlayerTest, PPausesTheVoiceAndPAgainGoesOn) {
+  Session run;
+  run.Dir.Write("TONE.VOC", VocFile().Sound(TimeConstant11k, VocFile::Tone(1000, Rate11k, 10989)).End());
+  run.Host.Terminal.Type("pP");
+  // The first P at 0.3 s, the second at 0.8 s of machine time.
+  run.Host.Terminal.Ready = [&] {
+    const double seconds = std::chrono::duration<double>(run.Pc.Now()).count();
+    return seconds >= (run.Host.Terminal.Input.size() == 2 ? 0.3 : 0.8);
+  };
+  run.Play("D:\\TONE.VOC");
+  const Heard heard = run.Sound();
+  EXPECT_GT(heard.Rms(0.1, 0.25), 3000);
+  // The converter holds its last level while the DSP is paused, and that level settles slowly: no tone
+  // is left, only a drift far below hearing.
+  EXPECT_LT(heard.Rms(0.4, 0.75, true), 300) << "paused";
+  EXPECT_NEAR(heard.Pitch(0.9, 1.4), 1000, 3);
+  EXPECT_NEAR(heard.SoundingSeconds(), 1.5, 0.05) << "the voice waited while it was paused";
+}
+
 struct Card : test::DosOnTempDir {
   explicit Card(SoundCard card) : Sound(Pc, Host.Sound, card) {}
   SoundSystem Sound;

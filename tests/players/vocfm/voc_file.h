@@ -1,6 +1,7 @@
 // Voice files that the tests build block by block.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -76,14 +77,19 @@ struct Heard {
     return first < last ? static_cast<double>(last - first) / Rate : 0;
   }
 
-  // The root mean square level between two times.
-  double Rms(double from, double to) const {
-    double sum = 0;
-    size_t count = 0;
-    for (auto i = static_cast<size_t>(from * Rate); i < Left.size() && i < to * Rate; ++i, ++count) {
-      sum += Left[i] * Left[i];
+  // The root mean square level between two times; of what moves only, when `about_the_mean`.
+  double Rms(double from, double to, bool about_the_mean = false) const {
+    const auto first = static_cast<size_t>(from * Rate);
+    const size_t end = std::min(Left.size(), static_cast<size_t>(to * Rate));
+    if (end <= first) return 0;
+    double mean = 0;
+    if (about_the_mean) {
+      for (size_t i = first; i < end; ++i) mean += Left[i];
+      mean /= static_cast<double>(end - first);
     }
-    return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0;
+    double sum = 0;
+    for (size_t i = first; i < end; ++i) sum += (Left[i] - mean) * (Left[i] - mean);
+    return std::sqrt(sum / static_cast<double>(end - first));
   }
 
   // The pitch from the rising zero crossings between two times, each found between its two samples.
