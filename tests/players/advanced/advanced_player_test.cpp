@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pc/bios_data.h"
+#include "platform/sound/sound_system.h"
 #include "tests/support/dos_on_temp_dir.h"
 #include "tiny_module.h"
 
@@ -640,6 +641,34 @@ TEST_F(AdvancedPlayerTest, HelpMinishellAndARateOf0) {
   EXPECT_EQ(help->Text(5, 24, 12), "text line 14");
   EXPECT_EQ(help->Text(71, 3, 5), "04000");
   EXPECT_THAT(shell->All(), HasSubstr("New volume is: 64"));
+}
+
+// On a Sound Blaster Pro the player sets the mixer's stereo switch from the settings, and F and G switch
+// its output filter on and off.
+TEST_F(AdvancedPlayerTest, SetsTheStereoSwitchAndFAndGTheOutputFilter) {
+  SoundSystem sound(Pc, Host.Sound, SoundCard::SbPro);
+  SbMixer mixer(Pc);
+  mixer.Init(1, 0x220);
+  struct Case {
+    std::string_view Mono;
+    uint8_t Stereo;
+  };
+  for (const Case c : {Case{"FALSE", 1}, Case{"TRUE", 0}}) {
+    SCOPED_TRACE(c.Mono);
+    Settings("[MonoMode]\r\n" + std::string(c.Mono) + "\r\n");
+    std::vector<int> filter;
+    const auto look = [&] { Then([&] { filter.push_back(mixer.Get(sb_mixer::OutputFilter)); }); };
+    Wait(30);
+    Then([&] { EXPECT_EQ(mixer.Get(sb_mixer::StereoOutput), c.Stereo); });
+    look();
+    Keys("f");
+    look();
+    Keys("G");
+    look();
+    Esc();
+    EXPECT_EQ(Play(), 0);
+    EXPECT_EQ(filter, (std::vector<int>{0, 1, 0}));
+  }
 }
 
 // Damaged files either load or give the error box; whatever loads plays and takes the keys that read
