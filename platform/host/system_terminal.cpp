@@ -1,5 +1,6 @@
 #include "platform/host/system_terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -99,10 +100,100 @@ constexpr std::array<short, 16> Vga256 = {16,  19, 34, 37, 124, 127, 130, 248,
 // The VGA's colour order is blue, green, red in bits 0 to 2; ANSI's is red, green, blue.
 constexpr std::array<short, 8> VgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// How pictures reach the terminal without ever holding the program up. ncurses writes to a descriptor of
+// its own, which is a copy of the terminal except while it draws a picture: then it is a pipe, and what
+// was drawn goes on from there to the terminal as far as the terminal takes it without waiting. While a
+// picture is still on its way, the next ones wait, so a terminal that stops reading loses pictures, never
+// sound.
+class PictureRoute {
+ public:
+  PictureRoute() = default;
+  ~PictureRoute() {
+    for (const int fd : {terminal_, blocking_, pipe_[0], pipe_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  PictureRoute(const PictureRoute&) = delete;
+  PictureRoute& operator=(const PictureRoute&) = delete;
+
+  // ncurses' output, or empty when there is none; pictures then go straight to the terminal.
+  FILE* Open() {
+    const int curses_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (curses_fd < 0) return nullptr;
+    FILE* out = fdopen(curses_fd, "w");
+    if (out == nullptr) {
+      close(curses_fd);
+      return nullptr;
+    }
+    // A description of the terminal of its own, so that not waiting on it changes nothing for the shell
+    // or a child that share standard output.
+    const char* name = ttyname(STDOUT_FILENO);
+    terminal_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    // What ncurses writes outside pictures still waits for the terminal, as it always did.
+    blocking_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // The pipe holds a whole picture of the largest screen, drawn cell by cell in new colours, many
+    // times over: ncurses never waits on it.
+    if (terminal_ >= 0 && blocking_ >= 0 && pipe2(pipe_.data(), O_NONBLOCK | O_CLOEXEC) == 0 &&
+        fcntl(pipe_[1], F_SETPIPE_SZ, PipeBytes) >= PipeBytes) {
+      curses_fd_ = curses_fd;
+    }
+    return out;
+  }
+
+  // Between these two, what ncurses writes goes into the pipe.
+  void BeginPicture() {
+    if (curses_fd_ >= 0) dup2(pipe_[1], curses_fd_);
+  }
+  void EndPicture() {
+    if (curses_fd_ < 0) return;
+    dup2(blocking_, curses_fd_);
+    fcntl(curses_fd_, F_SETFD, FD_CLOEXEC);
+    std::array<char, 1 << 16> bytes;
+    for (ssize_t count = 0; (count = read(pipe_[0], bytes.data(), bytes.size())) > 0;) {
+      waiting_.append(bytes.data(), static_cast<size_t>(count));
+    }
+    ToTerminal();
+  }
+
+  // Sends on what the terminal takes now; true when nothing is left waiting.
+  bool ToTerminal() {
+    while (!waiting_.empty()) {
+      const ssize_t done = write(terminal_, waiting_.data(), waiting_.size());
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+      if (done <= 0) {
+        waiting_.clear();  // a terminal that has gone takes nothing more
+        return true;
+      }
+      waiting_.erase(0, static_cast<size_t>(done));
+    }
+    return true;
+  }
+
+  // Before ncurses writes outside a picture, and at the end: what waits goes first, waiting if need be.
+  void Finish() {
+    while (!ToTerminal()) {
+      pollfd ready{.fd = terminal_, .events = POLLOUT};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) waiting_.clear();
+    }
+  }
+
+ private:
+  static constexpr int PipeBytes = 1 << 20;
+
+  int curses_fd_ = -1;  // ncurses' descriptor while pictures go through the pipe
+  int terminal_ = -1;   // does not wait
+  int blocking_ = -1;
+  std::array<int, 2> pipe_{-1, -1};
+  std::string waiting_;  // drawn, not yet taken by the terminal
+};
+
 }  // namespace
 
 // ncurses' state while the full screen is up, or was up and may come back.
 struct SystemTerminal::Screen {
+  PictureRoute Route;
+  FILE* Out = nullptr;
   SCREEN* Curses = nullptr;
   bool Active = false;
   enum class Palette : uint8_t { None, Eight, Sixteen, Full } Colours = Palette::None;
@@ -114,6 +205,7 @@ struct SystemTerminal::Screen {
 
   ~Screen() {
     if (Curses != nullptr) delscreen(Curses);
+    if (Out != nullptr) std::fclose(Out);
   }
 
   // The pair and extra attributes that show a VGA attribute byte.
@@ -209,7 +301,10 @@ void SystemTerminal::SetInputMode() const {
 bool SystemTerminal::Show(const TextPicture& picture) {
   HandleSignals();
   if (!is_terminal_) return true;
-  if (screen_ && screen_->Active && SteadyClock::now() - last_picture_ < PictureInterval) return false;
+  const bool active = screen_ && screen_->Active;
+  if (active && SteadyClock::now() - last_picture_ < PictureInterval) return false;
+  // The picture before is still on its way to a terminal that has not read it.
+  if (active && !screen_->Route.ToTerminal()) return false;
   Present(picture);
   return true;
 }
@@ -261,7 +356,8 @@ void SystemTerminal::PutCell(int row, int column, bool as_shown) {
 void SystemTerminal::StartScreen() {
   if (!screen_) {
     screen_ = std::make_unique<Screen>();
-    screen_->Curses = newterm(nullptr, stdout, stdin);
+    screen_->Out = screen_->Route.Open();
+    screen_->Curses = newterm(nullptr, screen_->Out != nullptr ? screen_->Out : stdout, stdin);
     if (screen_->Curses == nullptr) {  // a terminal that terminfo does not know: nothing is drawn
       is_terminal_ = false;
       return;
@@ -318,6 +414,7 @@ void SystemTerminal::StartScreen() {
 
 void SystemTerminal::LeaveScreen() {
   if (!screen_ || !screen_->Active) return;
+  screen_->Route.Finish();
   if (!screen_->CursorStyleReset.empty()) putp(screen_->CursorStyleReset.c_str());
   if (has_mouse_) putp(std::string(MouseOff).c_str());
   curs_set(1);
@@ -329,6 +426,8 @@ void SystemTerminal::LeaveScreen() {
 void SystemTerminal::EndScreen() { LeaveScreen(); }
 
 void SystemTerminal::LendToChild(bool keep_screen) {
+  // A child that draws on the same screen comes after the whole of the last picture.
+  if (screen_ && screen_->Active) screen_->Route.Finish();
   lent_screen_ = keep_screen && screen_ && screen_->Active;
   if (!lent_screen_) LeaveScreen();
   if (is_terminal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &signals.Original);
@@ -387,11 +486,13 @@ void SystemTerminal::Resize() {
   }
   if ((LINES < shown_.Rows || COLS < shown_.Columns) && screen_->AskedRows != shown_.Rows) {
     screen_->AskedRows = shown_.Rows;
+    screen_->Route.Finish();
     putp(("\x1B[8;" + std::to_string(shown_.Rows) + ";" + std::to_string(shown_.Columns) + "t").c_str());
   }
 }
 
 void SystemTerminal::Draw(bool everything) {
+  screen_->Route.BeginPicture();
   if (everything) {
     erase();
     const int rows = std::min(shown_.Rows, LINES), columns = std::min(shown_.Columns, COLS);
@@ -416,12 +517,15 @@ void SystemTerminal::Draw(bool everything) {
   screen_->LastCursor = shown_.Cursor;
   if (everything) clearok(curscr, TRUE);
   wrefresh(stdscr);
+  screen_->Route.EndPicture();
 }
 
 void SystemTerminal::Bell() {
   if (!is_terminal_) return;
   if (screen_ && screen_->Active) {
+    screen_->Route.BeginPicture();
     beep();
+    screen_->Route.EndPicture();
   } else {
     WriteAll("\a");
   }
@@ -468,6 +572,8 @@ void SystemTerminal::ReadInput() {
 
 std::optional<TerminalEvent> SystemTerminal::Poll() {
   HandleSignals();
+  // The rest of a picture that the terminal could not take at once.
+  if (screen_ && screen_->Active) screen_->Route.ToTerminal();
   ReadInput();
   return input_.Next();
 }

@@ -7,39 +7,12 @@
 
 #include "platform/pc/bios_data.h"
 #include "tests/support/dos_on_temp_dir.h"
+#include "tiny_module.h"
 
 namespace sonvexa {
 namespace {
 
 using testing::HasSubstr;
-
-// A four-channel module of one pattern: a note of a short looped sample on every fourth row.
-std::vector<uint8_t> TinyModule() {
-  std::vector<uint8_t> bytes(20 + 31 * 30, 0);
-  const std::string title = "tiny";
-  std::copy(title.begin(), title.end(), bytes.begin());
-  const size_t record = 20;  // sample 1
-  const std::string name = "square";
-  std::copy(name.begin(), name.end(), bytes.begin() + record);
-  bytes[record + 23] = 16;  // 32 bytes
-  bytes[record + 25] = 64;  // volume
-  bytes[record + 29] = 16;  // loop of 32 bytes
-  bytes.push_back(1);       // song length
-  bytes.push_back(127);
-  bytes.resize(bytes.size() + 128, 0);
-  for (const char c : std::string("M.K.")) bytes.push_back(static_cast<uint8_t>(c));
-  for (int row = 0; row < 64; ++row) {
-    for (int channel = 0; channel < 4; ++channel) {
-      const bool note = row % 4 == 0 && channel == 0;
-      bytes.push_back(0);
-      bytes.push_back(note ? 214 : 0);  // period 214
-      bytes.push_back(note ? 0x10 : 0);
-      bytes.push_back(0);
-    }
-  }
-  for (int i = 0; i < 32; ++i) bytes.push_back(i < 16 ? 0x40 : 0xC0);
-  return bytes;
-}
 
 constexpr std::string_view RawConfig =
     "Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nRaw Sample File\r\n[Frequency]\r\n8000\r\n22000\r\n";
@@ -50,7 +23,7 @@ class StandardPlayerTest : public testing::Test, protected test::DosOnTempDir {
     Dir.Write("SUITE/SONVEX.000", "help\r\n");
     Dir.Write("SUITE/SONVEX.CFG", RawConfig);
     Dir.Write("TEMP/KEEP.TXT", "temporary files live here");
-    const std::vector<uint8_t> module = TinyModule();
+    const std::vector<uint8_t> module = test::TinyModule();
     Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
     System.SetCurrentDrive(3);
     const uint16_t out = System.Create("D:\\STDOUT.TXT").Value;
@@ -223,7 +196,7 @@ TEST_F(StandardPlayerTest, NoSettingMakesItCrashOrHang) {
     test::DosOnTempDir machine;
     machine.Dir.Write("SUITE/SONVEX.000", "help\r\n");
     machine.Dir.Write("SUITE/SONVEX.CFG", "Sonvexa v2.00 - Configuration\r\n\r\n" + setting);
-    const std::vector<uint8_t> module = TinyModule();
+    const std::vector<uint8_t> module = test::TinyModule();
     machine.Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
     machine.System.SetCurrentDrive(3);
     // Keys after a while of play: a fade-out, then Esc.
