@@ -54,6 +54,14 @@ void OutputStage::Process(std::span<const StereoFrame> frames, std::vector<int16
 }
 
 void OutputStage::Run(size_t lookahead, std::vector<int16_t>& out) {
+  if (!started_) {
+    // Silence before the first sound is never passed on, so it needs no looking ahead through: an idle
+    // program's slices end here.
+    const auto first_sound = std::find_if(pending_.begin(), pending_.end(), [](const StereoFrame& x) {
+      return std::abs(x.Left) >= Silence || std::abs(x.Right) >= Silence;
+    });
+    pending_.erase(pending_.begin(), first_sound);
+  }
   const size_t n = pending_.size();
   if (n <= lookahead) return;
   still_.resize(n);
