@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The standard player's figures in a real terminal: CPU share, memory, first sound and key to sound.
+
+    bench/player_figures.py SUITE_DIR MODULE [--channels N] [--seconds S] [--rate HZ] [--device NAME]
+
+Plays MODULE (an 8-channel module is the usual load) with the channel view on an 80x25 tmux window, the
+sound going to a pipe through SONVEXA_PCM. First sound is the time from the program's start to the first
+sample above -40 dBFS that reaches the pipe. A key is heard when, after all channels are muted by their
+number keys, the level falls below 5% of what it was; the audio device's own queue (about 60 ms) comes on
+top of what the pipe shows.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import time
+
+from terminal_run import RATE, Terminal, Workplace, config_text, cpu_share, load_average, memory_kb
+
+WINDOW = RATE // 200  # 5 ms
+
+
+def key_delay(sound, when, quiet):
+    """Seconds from `when` until the sound falls below (quiet) or rises above (not quiet) its level."""
+    at = sound.frame_at(when)
+    before = [p for _, p in sound.windows(max(0, at - RATE // 2), at, WINDOW)]
+    if not before:
+        return None
+    level = statistics.median(before)
+    if level < 100:
+        return None  # nothing to hear before the key: no measure
+    windows = sound.windows(at, at + RATE, WINDOW)
+    for i, (frame, peak) in enumerate(windows):
+        after = [p for _, p in windows[i : i + 5]]
+        if quiet and max(after) < 0.05 * level:
+            return sound.time_of(frame) - when
+        if not quiet and peak > 0.3 * level:
+            return sound.time_of(frame) - when
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("suite")
+    parser.add_argument("module")
+    parser.add_argument("--channels", type=int, default=8)
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--rate", type=int, default=22000)
+    parser.add_argument("--device", default="SoundBlaster Pro (DMA)")
+    parser.add_argument("--trials", type=int, default=5)
+    parser.add_argument("--sound", choices=("pipe", "device"), default="pipe")
+    args = parser.parse_args()
+
+    place = Workplace(args.suite, config_text(args.device, args.rate), args.sound)
+    name = os.path.basename(args.module)
+    shutil.copy(args.module, os.path.join(place.music, name))
+    term = Terminal()
+    try:
+        term.start(place.command("SXPCLASS.OVL", name))
+        if not term.wait_for("Mix rate"):
+            sys.exit("the playing screen never showed:\n" + term.screen())
+        pid = term.pane_pid()
+        started = place.started()
+        time.sleep(1)
+        first = place.listener.timeline().first_loud(100)
+        if first is None:
+            sys.exit("no sound reached the pipe")
+        first_sound = place.listener.timeline().time_of(first) - started
+
+        time.sleep(1)
+        share = cpu_share(pid, args.seconds)
+        resident = memory_kb(pid, "VmRSS")
+        peak_resident = memory_kb(pid, "VmHWM")
+
+        mute_keys = "".join(str(c % 10) for c in range(1, args.channels + 1))
+        presses = []
+        for _ in range(args.trials):
+            for quiet in (True, False):
+                when = time.time()
+                term.keys("-l", mute_keys)
+                presses.append((when, quiet))
+                time.sleep(1.2)
+        term.keys("Escape")
+        time.sleep(0.5)
+        sound = place.listener.timeline()
+        muted = [d for w, q in presses if q and (d := key_delay(sound, w, True)) is not None]
+        unmuted = [d for w, q in presses if not q and (d := key_delay(sound, w, False)) is not None]
+
+        print(f"load average at the end {load_average()}, {os.cpu_count()} cores")
+        print(f"{name}: {args.device} at {args.rate} Hz, channel view, 80x25 tmux, sound to the {args.sound}")
+        print(f"CPU share over {args.seconds:.0f} s:  {share:.2f}% of a core (target 1.5%)")
+        print(f"resident memory:       {resident / 1024:.1f} MB, peak {peak_resident / 1024:.1f} MB (target 30 MB)")
+        print(f"first sound:           {first_sound * 1000:.0f} ms after the start (target 150 ms)")
+
+        def summary(delays):
+            if not delays:
+                return "not measured"
+            ms = sorted(d * 1000 for d in delays)
+            return f"median {statistics.median(ms):.0f} ms, worst {ms[-1]:.0f} ms of {len(ms)}"
+
+        print(f"mute keys heard:       {summary(muted)} (target 200 ms)")
+        print(f"unmute keys heard:     {summary(unmuted)}")
+    finally:
+        term.close()
+        place.close()
+
+
+if __name__ == "__main__":
+    main()
