@@ -2,10 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/pc/bios_data.h"
+#include "platform/pc/video_bios.h"
 #include "tests/support/dos_on_temp_dir.h"
 #include "tiny_module.h"
 
@@ -206,6 +208,58 @@ TEST_F(StandardPlayerTest, NoSettingMakesItCrashOrHang) {
     Runtime runtime(host, machine.Pc, machine.System,
                     {.ProgramPath = "D:\\SUITE\\SXPCLASS.OVL", .Parameters = {"D:\\SONG.MOD"}});
     EXPECT_EQ(runtime.Run([](Runtime& rt) { StandardPlayer(rt, {}).PlayerMain(); }), 0);
+  }
+}
+
+// The screen's height from the font that the launcher left: the lower area's frame ends on the last row,
+// and a page of the sample list fills the rows inside it (the module has 31 sample slots).
+TEST_F(StandardPlayerTest, TheLowerAreaEndsAtTheLastRowOfEachHeight) {
+  struct Height {
+    int ScanLines;
+    uint8_t Font;  // 0 for the mode's own
+    int LastRow;
+    int ListRows;
+  };
+  for (const Height& height :
+       {Height{400, 0, 25, 15}, Height{400, rom_font::Font8x14, 26, 16},
+        Height{350, rom_font::Font8x8, 41, 31}, Height{400, rom_font::Font8x8, 48, 31}}) {
+    SCOPED_TRACE(height.LastRow);
+    test::DosOnTempDir machine;
+    machine.Dir.Write("SUITE/SONVEX.000", "help\r\n");
+    machine.Dir.Write("SUITE/SONVEX.CFG", RawConfig);
+    const std::vector<uint8_t> module = test::TinyModule();
+    machine.Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
+    machine.System.SetCurrentDrive(3);
+    const auto cell = [&](int column, int row, int offset) {
+      return machine.Pc.Memory.Byte(FarPtr{0xB800, 0} + ((row - 1) * 80 + column - 1) * 2 + offset);
+    };
+    std::vector<uint8_t> corners;
+    int list_rows = 0;
+    machine.Host.Terminal.Type("I");
+    machine.Host.Terminal.Press(Key::Escape);
+    machine.Host.Terminal.Press(Key::Escape);
+    machine.Host.Terminal.Ready = [&] {
+      return machine.Pc.Memory.Word(bios_data::KeyBufferHead) ==
+             machine.Pc.Memory.Word(bios_data::KeyBufferTail);
+    };
+    machine.Host.Terminal.OnPoll = [&] {
+      if (machine.Host.Terminal.Input.size() != 2 || !machine.Host.Terminal.Ready()) return;
+      corners = {cell(1, height.LastRow, 0), cell(80, height.LastRow, 0)};
+      list_rows = 0;
+      for (int row = 11; row <= 50 && cell(3, row, 1) == 0x10; ++row) ++list_rows;
+    };
+    sonvexa::Host host = machine.Host.Interfaces();
+    Runtime runtime(host, machine.Pc, machine.System,
+                    {.ProgramPath = "D:\\SUITE\\SXPCLASS.OVL", .Parameters = {"D:\\SONG.MOD"}});
+    EXPECT_EQ(runtime.Run([&](Runtime& rt) {
+      rt.Devices.Video.SetScanLines(height.ScanLines);
+      rt.Devices.Video.SetMode(video_mode::Text80);
+      if (height.Font != 0) rt.Devices.Video.LoadRomFont(height.Font);
+      StandardPlayer(rt, {}).PlayerMain();
+    }),
+              0);
+    EXPECT_EQ(corners, (std::vector<uint8_t>{0xC8, 0xBC}));  // the double frame's bottom corners
+    EXPECT_EQ(list_rows, height.ListRows - 1);  // the module's only sample with data heads the list
   }
 }
 
