@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The standard player's figures in a real terminal: CPU share, memory, first sound and key to sound.
 
-    bench/player_figures.py SUITE_DIR MODULE [--channels N] [--seconds S] [--rate HZ] [--device NAME]
+    bench/player_figures.py SUITE_DIR MODULE [--seconds S] [--trials N] [--sound pipe|device]
 
-Plays MODULE (an 8-channel module is the usual load) with the channel view on an 80x25 tmux window, the
-sound going to a pipe through SONVEXA_PCM. First sound is the time from the program's start to the first
-sample above -40 dBFS that reaches the pipe. A key is heard when, after all channels are muted by their
-number keys, the level falls below 5% of what it was; the audio device's own queue (about 60 ms) comes on
-top of what the pipe shows.
+Plays MODULE (an 8-channel module is the usual load) with the channel view on an 80x25 tmux window at
+22 kHz. The sound goes to a pipe: through SONVEXA_PCM, or through the audio device and its queue to SDL's
+disk driver. CPU share is the scheduler's count over S seconds of play, memory the resident set. First
+sound is the time from the program's start to the first sample above -50 dBFS that is heard. A key is
+heard when, after the number keys of all channels are typed at once, the sound stops moving.
 """
 
 import argparse
@@ -22,8 +22,8 @@ from terminal_run import RATE, Terminal, Workplace, config_text, cpu_share, load
 WINDOW = RATE // 200  # 5 ms
 
 
-def key_delay(sound, when, quiet):
-    """Seconds from `when` until the sound falls below (quiet) or rises above (not quiet) its level."""
+def mute_delay(sound, when):
+    """Seconds from `when` until the sound stops moving: below 5% of its level for 25 ms."""
     at = sound.frame_at(when)
     before = [p for _, p in sound.windows(max(0, at - RATE // 2), at, WINDOW)]
     if not before:
@@ -32,11 +32,8 @@ def key_delay(sound, when, quiet):
     if level < 100:
         return None  # nothing to hear before the key: no measure
     windows = sound.windows(at, at + RATE, WINDOW)
-    for i, (frame, peak) in enumerate(windows):
-        after = [p for _, p in windows[i : i + 5]]
-        if quiet and max(after) < 0.05 * level:
-            return sound.time_of(frame) - when
-        if not quiet and peak > 0.3 * level:
+    for i, (frame, _) in enumerate(windows):
+        if max(p for _, p in windows[i : i + 5]) < 0.05 * level:
             return sound.time_of(frame) - when
     return None
 
@@ -45,7 +42,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("suite")
     parser.add_argument("module")
-    parser.add_argument("--channels", type=int, default=8)
+    parser.add_argument("--channels", type=int, default=8, help="channels that the number keys mute")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--rate", type=int, default=22000)
     parser.add_argument("--device", default="SoundBlaster Pro (DMA)")
@@ -75,18 +72,18 @@ def main():
         peak_resident = memory_kb(pid, "VmHWM")
 
         mute_keys = "".join(str(c % 10) for c in range(1, args.channels + 1))
+        # Each trial mutes all channels and, a while later, lets them sound again.
         presses = []
         for _ in range(args.trials):
-            for quiet in (True, False):
-                when = time.time()
-                term.keys("-l", mute_keys)
-                presses.append((when, quiet))
-                time.sleep(1.2)
+            presses.append(time.time())
+            term.keys("-l", mute_keys)
+            time.sleep(1.2)
+            term.keys("-l", mute_keys)
+            time.sleep(1.2)
         term.keys("Escape")
         time.sleep(0.5)
         sound = place.listener.timeline()
-        muted = [d for w, q in presses if q and (d := key_delay(sound, w, True)) is not None]
-        unmuted = [d for w, q in presses if not q and (d := key_delay(sound, w, False)) is not None]
+        muted = [d for w in presses if (d := mute_delay(sound, w)) is not None]
 
         print(f"load average at the end {load_average()}, {os.cpu_count()} cores")
         print(f"{name}: {args.device} at {args.rate} Hz, channel view, 80x25 tmux, sound to the {args.sound}")
@@ -101,7 +98,6 @@ def main():
             return f"median {statistics.median(ms):.0f} ms, worst {ms[-1]:.0f} ms of {len(ms)}"
 
         print(f"mute keys heard:       {summary(muted)} (target 200 ms)")
-        print(f"unmute keys heard:     {summary(unmuted)}")
     finally:
         term.close()
         place.close()
