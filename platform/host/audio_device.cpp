@@ -1,6 +1,7 @@
 #include "platform/host/audio_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdio>
 #include <thread>
@@ -13,6 +14,11 @@ constexpr int BytesPerFrame = SoundOut::Channels * sizeof(int16_t);
 constexpr uint16_t DeviceFrames = 1024;
 constexpr std::chrono::milliseconds LongestDrain{250};
 
+// The sound library that SDL2 tries first reports every failed look for a device on standard error, a
+// dozen lines on a host without one. Our own line says why there is no sound; its lines are not needed.
+void QuietSoundLibrary(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
 }  // namespace
 
 AudioDevice::~AudioDevice() {
@@ -24,6 +30,7 @@ AudioDevice::~AudioDevice() {
 bool AudioDevice::Open() {
   if (state_ != State::Closed) return state_ == State::Open;
   state_ = State::Failed;
+  snd_lib_error_set_handler(QuietSoundLibrary);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "sonvexa: no sound, the audio system did not start: %s\n", SDL_GetError());
     return false;
