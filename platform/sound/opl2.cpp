@@ -12,16 +12,20 @@ namespace {
 
 constexpr uint8_t TimerRegisters[] = {0x02, 0x03};
 constexpr uint8_t FirstVoiceRegister = 0x20;
+constexpr uint8_t FirstKeyRegister = 0xB0;
+constexpr uint8_t LastKeyRegister = 0xB8;
+constexpr uint8_t RhythmRegister = 0xBD;
 constexpr int ChipRate = 49'716;
 // Output frames and chip samples meet every 4,000 frames: 4,143 chip samples.
 constexpr int64_t FramesPerRound = 4'000;
 constexpr int64_t ChipSamplesPerRound = 4'143;
 static_assert(ChipSamplesPerRound * OutputRate == ChipRate * FramesPerRound);
 constexpr double FilterHz = 10'000;
-// The emulator gives one voice at full level a tenth of a 16-bit sample's range; this makes it four
-// tenths, so that the AdLib sample device is about as loud as a converter.
-constexpr float Scale = 4.0F / 32768;
+// The emulator's output at full scale.
+constexpr float EmulatorFullScale = 32'768;
 constexpr int Batch = 512;
+// A chip with every key off whose output has been nothing for this long, about 80 ms, has finished.
+constexpr int64_t QuietAfter = 4'096;
 
 // The status register's low bits read 6 on an OPL2.
 constexpr uint8_t StatusIdleBits = 0x06;
@@ -33,6 +37,12 @@ bool IsLevelRegister(uint8_t reg) { return reg >= FirstLevelRegister && reg <= L
 bool ResetsFlags(uint8_t control) { return Bit(control, 7); }
 bool MasksTimer(uint8_t control, int timer) { return Bit(control, 6 - timer); }
 bool RunsTimer(uint8_t control, int timer) { return Bit(control, timer); }
+bool KeyOn(uint8_t key_register) { return Bit(key_register, 5); }
+bool RhythmMode(uint8_t rhythm) { return Bit(rhythm, 5); }
+uint8_t DrumsKeyed(uint8_t rhythm) { return Bits(rhythm, 0, 5); }
+
+// The chip sample at or before output frame `frame`.
+int64_t ChipSampleAt(int64_t frame) { return frame * ChipSamplesPerRound / FramesPerRound; }
 
 }  // namespace
 
@@ -47,15 +57,16 @@ void Opl2::Timer::Update(Clocks now) {
   SeenUntil = now;
 }
 
-Opl2::Opl2(const Timeline& time, MixBus& bus)
+Opl2::Opl2(const Timeline& time, MixBus& bus, float full_scale)
     : time_(time),
       bus_(bus),
       synthesis_(std::make_unique<CWemuopl>(ChipRate, true, false)),
+      scale_(full_scale / EmulatorFullScale),
       filter_(FilterHz, ChipRate),
       samples_(Batch) {
   synthesis_->init();
   next_frame_ = MixBus::FrameAt(time_.Now());
-  made_ = next_frame_ * ChipSamplesPerRound / FramesPerRound;
+  made_ = ChipSampleAt(next_frame_);
 }
 
 Opl2::~Opl2() = default;
@@ -67,11 +78,11 @@ void Opl2::SetGains(float left, float right) {
 }
 
 uint8_t Opl2::Status() {
-  const Clocks now = time_.Now();
   uint8_t status = StatusIdleBits;
   for (size_t i = 0; i < timers_.size(); ++i) {
-    timers_[i].Update(now);
-    if (timers_[i].RanOut) status = WithBit(WithBit(status, 6 - static_cast<int>(i), true), 7, true);
+    Timer& timer = timers_[i];
+    if (timer.Running) timer.Update(time_.Now());
+    if (timer.RanOut) status = WithBit(WithBit(status, 6 - static_cast<int>(i), true), 7, true);
   }
   return status;
 }
@@ -104,53 +115,53 @@ void Opl2::WriteRegister(uint8_t reg, uint8_t value) {
   if (IsLevelRegister(reg) && written_[reg] == value) return;
   written_[reg] = value;
   RenderUntil(time_.Now());
-  if (reg >= FirstVoiceRegister && value != 0) sounding_ = true;
+  if (reg >= FirstVoiceRegister && !sounding_) {
+    sounding_ = true;
+    silent_samples_ = 0;
+  }
   synthesis_->write(reg, value);
 }
 
-uint8_t Opl2::Read(uint16_t port) { return Bit(port, 0) ? OpenBus : Status(); }
-
-void Opl2::Write(uint16_t port, uint8_t value) {
-  if (Bit(port, 0)) {
-    WriteRegister(address_, value);
-  } else {
-    address_ = value;
+bool Opl2::KeysOn() const {
+  for (int reg = FirstKeyRegister; reg <= LastKeyRegister; ++reg) {
+    if (KeyOn(written_[reg])) return true;
   }
+  return RhythmMode(written_[RhythmRegister]) && DrumsKeyed(written_[RhythmRegister]) != 0;
 }
 
-void Opl2::MakeSamples(int64_t until) {
-  while (made_ < until) {
-    const int count = static_cast<int>(std::min<int64_t>(Batch, until - made_));
-    synthesis_->update(samples_.data(), count);
-    for (int i = 0; i < count; ++i) filtered_.push_back(filter_(static_cast<float>(samples_[i]) * Scale));
-    made_ += count;
-  }
+void Opl2::FallQuiet(int64_t end) {
+  // What the filter holds has died away with the silence.
+  sounding_ = false;
+  filter_ = LowPass<8>(FilterHz, ChipRate);
+  before_ = after_ = 0;
+  next_frame_ = end;
+  made_ = ChipSampleAt(end);
 }
 
 void Opl2::RenderUntil(Clocks time) {
   const int64_t end = MixBus::FrameAt(time);
   if (next_frame_ >= end) return;
-  // The chip's samples on either side of the last frame.
-  const int64_t last = (end - 1) * ChipSamplesPerRound / FramesPerRound + 2;
-  if (!sounding_) {
-    next_frame_ = end;
-    made_ = std::max(made_, last);
-    filtered_.clear();
-    return;
+  if (!sounding_) return FallQuiet(end);
+  // The last frame lies between the chip's samples `needed` - 2 and `needed` - 1.
+  const int64_t needed = ChipSampleAt(end - 1) + 2;
+  while (made_ < needed) {
+    const int count = static_cast<int>(std::min<int64_t>(Batch, needed - made_));
+    synthesis_->update(samples_.data(), count);
+    for (int i = 0; i < count; ++i) {
+      silent_samples_ = samples_[i] == 0 ? silent_samples_ + 1 : 0;
+      before_ = after_;
+      after_ = filter_(static_cast<float>(samples_[i]) * scale_);
+      ++made_;
+      if (next_frame_ < end && ChipSampleAt(next_frame_) == made_ - 2) {
+        const int64_t at = next_frame_ * ChipSamplesPerRound;
+        const float share = static_cast<float>(at % FramesPerRound) / FramesPerRound;
+        const float value = before_ + (after_ - before_) * share;
+        bus_.AddFrame(next_frame_, value * left_, value * right_);
+        ++next_frame_;
+      }
+    }
   }
-  MakeSamples(last);
-  const int64_t first_held = made_ - static_cast<int64_t>(filtered_.size());
-  for (; next_frame_ < end; ++next_frame_) {
-    const int64_t at = next_frame_ * ChipSamplesPerRound;
-    const int64_t index = at / FramesPerRound - first_held;
-    const float share = static_cast<float>(at % FramesPerRound) / FramesPerRound;
-    const float value = index < 0 ? 0 : filtered_[index] + (filtered_[index + 1] - filtered_[index]) * share;
-    bus_.AddFrame(next_frame_, value * left_, value * right_);
-  }
-  // Keep the samples from the next frame's on.
-  const int64_t keep_from =
-      std::max<int64_t>(0, next_frame_ * ChipSamplesPerRound / FramesPerRound - first_held);
-  filtered_.erase(filtered_.begin(), filtered_.begin() + std::min<int64_t>(keep_from, filtered_.size()));
+  if (silent_samples_ >= QuietAfter && !KeysOn()) FallQuiet(end);
 }
 
 }  // namespace sonvexa

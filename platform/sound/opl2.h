@@ -1,15 +1,9 @@
-// The OPL2 FM chip of the AdLib card, and of every Sound Blaster, at 388h-389h (and base + 8 and 9 of a
-// Sound Blaster). Its two timers and status register are modelled here; the synthesis is AdPlug's.
+// One OPL2 FM chip: its registers, its two timers and status register, and its sound. The synthesis is
+// AdPlug's; the ports that reach the chip are `FmChips`'.
 //
-// 388h  write: register number; read: status
-//       x------- either timer has run out (the interrupt line)
-//       -x------ timer 1 has run out
-//       --x----- timer 2 has run out
-// 389h  write: value for the register
-//
-// The chip makes its samples at 49,716 Hz, a 72nd of its 3.58 MHz clock; they pass the card's low-pass
-// filter before they are taken at the output rate. A voice at a frequency beyond hearing is heard as its
-// level only, which is how the AdLib sample device plays.
+// status   x------- either timer has run out (the interrupt line)
+//          -x------ timer 1 has run out
+//          --x----- timer 2 has run out
 //
 // 02h   timer 1 start value; it counts up in steps of 80 us and runs out after 256 - value steps
 // 03h   timer 2 start value, steps of 320 us
@@ -18,6 +12,15 @@
 //       --x----- timer 2 is masked
 //       ------x- timer 2 runs
 //       -------x timer 1 runs
+// B0h-B8h  --x----- key on, a channel each
+// BDh      --x----- rhythm mode; ---xxxxx the five drums keyed on
+//
+// The chip makes its samples at 49,716 Hz, a 72nd of its 3.58 MHz clock; they pass the card's low-pass
+// filter before they are taken at the output rate. A voice at a frequency beyond hearing is heard as its
+// level only, which is how the AdLib sample device plays.
+//
+// A chip whose keys are all off and whose output has stayed at nothing for a while makes no sound until
+// a register is written again, so it is not run then.
 #pragma once
 
 #include <array>
@@ -25,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pc/port_bus.h"
+#include "platform/pc/timeline.h"
 #include "platform/sound/low_pass.h"
 #include "platform/sound/mix_bus.h"
 
@@ -37,23 +40,26 @@ namespace opl {
 constexpr uint16_t AddressPort = 0x388;
 constexpr uint16_t DataPort = 0x389;
 constexpr uint8_t TimerControl = 0x04;
+// The chip's loudest output, where its converter clips, is eight voices at full level.
+constexpr int VoicesToFullScale = 8;
 }  // namespace opl
 
-class Opl2 final : public PortDevice, public SoundSource {
+class Opl2 final : public SoundSource {
  public:
-  Opl2(const Timeline& time, MixBus& bus);
+  // `full_scale`: the level on the mix bus of the chip's loudest output.
+  Opl2(const Timeline& time, MixBus& bus, float full_scale);
   ~Opl2() override;
-
-  // The chip answers at `first` and `first` + 1.
-  void AttachAt(PortBus& ports, uint16_t first) { ports.Attach(*this, first, 2); }
 
   void SetGains(float left, float right);
 
   uint8_t Status();
   void WriteRegister(uint8_t reg, uint8_t value);
+  // What the register was last given.
+  uint8_t Register(uint8_t reg) const { return written_[reg]; }
 
-  uint8_t Read(uint16_t port) override;
-  void Write(uint16_t port, uint8_t value) override;
+  // True while the chip's synthesis runs.
+  bool Sounding() const { return sounding_; }
+
   void RenderUntil(Clocks time) override;
 
  private:
@@ -71,20 +77,24 @@ class Opl2 final : public PortDevice, public SoundSource {
   };
 
   void WriteTimerControl(uint8_t value);
+  bool KeysOn() const;
+  void FallQuiet(int64_t end);
 
   const Timeline& time_;
   MixBus& bus_;
   std::unique_ptr<Copl> synthesis_;
-  uint8_t address_ = 0;
-  std::array<uint8_t, 256> written_{};  // what each register holds
+  float scale_;
+  std::array<uint8_t, 256> written_{};
   std::array<Timer, 2> timers_{Timer{.StepsPerSecond = 12'500}, Timer{.StepsPerSecond = 3'125}};
-  void MakeSamples(int64_t until);
 
-  bool sounding_ = false;  // a register that makes sound has been set
+  bool sounding_ = false;
+  int64_t silent_samples_ = 0;  // of the synthesis, in a row
   int64_t next_frame_ = 0;
-  int64_t made_ = 0;  // the chip's samples made so far, counted from the machine's start
+  int64_t made_ = 0;  // the chip's next sample, counted from the machine's start
   LowPass<8> filter_;
-  std::vector<float> filtered_;  // filtered_[0] is the chip's sample made_ - filtered_.size()
+  // The two chip samples made last, filtered: made_ - 2 and made_ - 1. Output frames lie between them.
+  float before_ = 0;
+  float after_ = 0;
   std::vector<int16_t> samples_;
   float left_ = 1;
   float right_ = 1;

@@ -88,9 +88,15 @@ void OutputStage::Run(size_t lookahead, std::vector<int16_t>& out) {
     limiter_.Look(SizeAt(k + PeakLimiter::Attack));
     const uint32_t rest = next_still_[k];
     // Not while the sound fades in: the DC is then quick enough by itself.
-    const bool follow = frames_since_start_ >= QuickDcFrames && rest <= k + Window &&
-                        (std::abs(pending_[rest].Left - left_.Dc) > Thump ||
-                         std::abs(pending_[rest].Right - right_.Dc) > Thump);
+    if (frames_since_start_ >= QuickDcFrames && rest <= k + Window &&
+        (std::abs(pending_[rest].Left - left_.Dc) > Thump ||
+         std::abs(pending_[rest].Right - right_.Dc) > Thump)) {
+      // Once the DC has set out after a rest, it goes with the sound the whole way there, so that what
+      // the sound does on its last steps is not heard as a tick.
+      follow_left_ = rest - k;
+    }
+    const bool follow = follow_left_ > 0;
+    if (follow) --follow_left_;
     const float rate = frames_since_start_ < QuickDcFrames ? QuickDc : SlowDc;
     const float limit = limiter_.Next();
     out.push_back(ToSample(Next(left_, x.Left, follow, rate, limit)));

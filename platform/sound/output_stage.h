@@ -48,6 +48,7 @@ class OutputStage {
   std::vector<uint32_t> next_still_;  // the first pending frame from each on that begins a long still run
   bool started_ = false;
   int64_t frames_since_start_ = 0;
+  size_t follow_left_ = 0;  // frames the DC still goes with the sound, up to a rest
   Side left_;
   Side right_;
   PeakLimiter limiter_;

@@ -16,6 +16,14 @@ constexpr std::array CardNames{
     CardName{"pas16", SoundCard::Pas16}, CardName{"aria", SoundCard::Aria}, CardName{"none", SoundCard::None},
 };
 
+// The level on the mix bus of the FM chip's loudest output, eight voices at full level. On a Sound
+// Blaster the chip shares the card's output with the DSP and is set for music: one voice at full level
+// peaks at half of full scale. An AdLib card is a card of its own, heard through its own amplifier, and
+// the one thing that plays on it here is the AdLib sample device, which moves a single voice's level
+// over 23 dB around a point 12 dB down: it is set so that the device is heard as loud as a converter.
+constexpr float SoundBlasterFmFullScale = 4;
+constexpr float AdlibCardFullScale = 16;
+
 std::chrono::nanoseconds TimeOfFrame(int64_t frame) {
   return std::chrono::nanoseconds{frame * 1'000'000'000 / OutputRate};
 }
@@ -45,26 +53,32 @@ std::optional<SbModel> BlasterOf(SoundCard card) {
   return std::nullopt;
 }
 
+float FmFullScale(SoundCard card) {
+  return card == SoundCard::None ? AdlibCardFullScale : SoundBlasterFmFullScale;
+}
+
 SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::span<uint8_t> mixer_registers)
     : machine_(machine),
       out_(out),
       card_(card),
       speaker_(machine.Ports, machine.Time, bus_),
       covox_(machine.Ports, machine.Time, bus_, pairs_),
-      fm_(machine.Time, bus_),
+      fm_(machine.Time, bus_, FmFullScale(card),
+          card == SoundCard::SbPro ? FmChips::Chips::StereoPair : FmChips::Chips::One),
       stream_(machine, bus_),
       hook_(machine, [this] { Flush(); }) {
   bus_.Attach(speaker_);
   bus_.Attach(covox_);
   bus_.Attach(fm_);
   bus_.Attach(stream_);
-  fm_.AttachAt(machine.Ports, opl::AddressPort);
+  fm_.AttachBoth(machine.Ports, opl::AddressPort);
   machine.Pit.OnChannel2Count = [this](pit::Mode mode, Clocks count) { speaker_.LoadCount(mode, count); };
   if (const std::optional<SbModel> model = BlasterOf(card)) {
     blaster_.emplace(*model, machine.Time, machine.Pic, machine.Dma, bus_, pairs_, mixer_registers);
     bus_.Attach(*blaster_);
     machine.Ports.Attach(*blaster_, model->Base, 16);
-    fm_.AttachAt(machine.Ports, model->Base + 8);
+    fm_.AttachBoth(machine.Ports, model->Base + 8);
+    if (card == SoundCard::SbPro) fm_.AttachHalves(machine.Ports, model->Base);
     if (MixerChip* mixer = blaster_->Mixer()) {
       mixer->OnChange = [this] { ApplyMixer(); };
       ApplyMixer();

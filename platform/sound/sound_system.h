@@ -14,8 +14,8 @@
 #include "platform/sound/converter_pairs.h"
 #include "platform/sound/covox.h"
 #include "platform/sound/dsp_stream.h"
+#include "platform/sound/fm_chips.h"
 #include "platform/sound/mix_bus.h"
-#include "platform/sound/opl2.h"
 #include "platform/sound/output_stage.h"
 #include "platform/sound/pc_speaker.h"
 #include "platform/sound/sound_blaster_card.h"
@@ -27,6 +27,9 @@ enum class SoundCard : uint8_t { SbPro, Sb, Sb16, Pas16, Aria, None };
 // The card for a value of SONVEXA_CARD (none given: the default, a Sound Blaster Pro). Empty, with
 // `error` naming the variable, for a value that is not a card.
 std::optional<SoundCard> SoundCardFor(const char* setting, std::string& error);
+
+// The level on the mix bus of the FM chip's loudest output on the card.
+float FmFullScale(SoundCard card);
 
 // The Sound Blaster that a card answers as at 220h, if any.
 std::optional<SbModel> BlasterOf(SoundCard card);
@@ -41,7 +44,7 @@ class SoundSystem {
 
   SoundCard Card() const { return card_; }
   SoundBlasterCard* Blaster() { return blaster_ ? &*blaster_ : nullptr; }
-  Opl2& Fm() { return fm_; }
+  FmChips& Fm() { return fm_; }
   // What the DOS device SBDSP$ plays.
   DspStream& Stream() { return stream_; }
   MixBus& Bus() { return bus_; }
@@ -64,7 +67,7 @@ class SoundSystem {
   ConverterPairs pairs_;
   PcSpeaker speaker_;
   CovoxBank covox_;
-  Opl2 fm_;
+  FmChips fm_;
   DspStream stream_;
   std::optional<SoundBlasterCard> blaster_;
   OutputStage stage_;

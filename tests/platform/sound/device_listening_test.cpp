@@ -107,8 +107,10 @@ TEST_P(DeviceListeningTest, PlaysInTuneOnTheRightSideWithoutGapsOrWhine) {
     EXPECT_GT(heard.LeftSeparation, 3);
     EXPECT_GT(heard.RightSeparation, 3);
   }
-  // The AdLib's level register steps in decibels, and one voice of the chip is less than a converter.
-  EXPECT_GT(heard.Level, p.Device == 2 ? -36 : -24) << "loud enough";
+  // The AdLib's level register steps in decibels, and one voice of the chip is less than a converter:
+  // on a Sound Blaster, whose FM is balanced for music, the AdLib device is quieter than the others.
+  const bool adlib_on_blaster = p.Device == 2 && p.Card != SoundCard::None;
+  EXPECT_GT(heard.Level, adlib_on_blaster ? -36 : -24) << "loud enough";
   EXPECT_LT(heard.Level, -6) << "not too loud";
   EXPECT_GT(heard.Gap, 0.5) << "no dropout";
   EXPECT_LT(heard.High, -30) << "no carrier";
@@ -130,8 +132,10 @@ TEST_P(DeviceListeningTest, SilenceStartsAndEndsWithoutAClick) {
   int loudest = 0;
   for (const int16_t sample : host_.Sound.Samples) loudest = std::max(loudest, std::abs(int{sample}));
   std::printf("%-5s device %2d  loudest sample of silence %d\n", CardName(p.Card).c_str(), p.Device, loudest);
-  // The AdLib's carrier fades out at its key-off faster than the DC can follow: what is left is a tick.
-  EXPECT_LT(loudest, p.Device == 2 ? 520 : 330) << "-36 or -40 dB";
+  // The AdLib's carrier at rest beats slowly against the chip's own rate, a hum at about 48 Hz some
+  // 10 dB below the tone, and its key-off leaves a tick.
+  const int most = p.Device != 2 ? 330 : p.Card == SoundCard::None ? 1'100 : 300;
+  EXPECT_LT(loudest, most) << "-40 dB, or 10 dB below the AdLib's tone";
 }
 
 std::vector<Listening> AllDevices() {

@@ -1,4 +1,4 @@
-#include "platform/sound/opl2.h"
+#include "platform/sound/fm_chips.h"
 
 #include <gmock/gmock.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 class Opl2Test : public testing::Test {
  protected:
-  Opl2Test() { fm_.AttachAt(machine_.Ports, opl::AddressPort); }
+  Opl2Test() { fm_.AttachBoth(machine_.Ports, opl::AddressPort); }
 
   void Set(uint8_t reg, uint8_t value) {
     machine_.Out(opl::AddressPort, reg);
@@ -21,7 +21,7 @@ class Opl2Test : public testing::Test {
   test::FakeClock clock_;
   Machine machine_{clock_};
   MixBus bus_;
-  Opl2 fm_{machine_.Time, bus_};
+  FmChips fm_{machine_.Time, bus_, 4, FmChips::Chips::One};
 };
 
 TEST_F(Opl2Test, TimerOneRunsOutAfterItsSteps) {
