@@ -3,13 +3,14 @@
 //
 // 00h  any value: every register back to its start value
 // 04h  voice volume: the DSP's output
-// 0Eh  --x----- output filter off
+// 0Ch  ----x--- the filters' high range, 8.8 kHz instead of 3.2 kHz
+// 0Eh  --x----- output filter off: while it is on, the DSP's output passes the card's low-pass filter
 //      ------x- stereo
 // 22h  master volume
 // 26h  FM volume
 //
-// The other registers (0Ah microphone, 0Ch input, 06h FM channels, 28h CD, 2Eh line) are kept and read
-// back, and change nothing that is heard here.
+// The other registers (0Ah microphone, the rest of 0Ch, 06h FM channels, 28h CD, 2Eh line) are kept and
+// read back, and change nothing that is heard here.
 #pragma once
 
 #include <array>
@@ -24,7 +25,14 @@ namespace sonvexa {
 class MixerChip final : public PortDevice {
  public:
   static constexpr int RegisterCount = 256;
-  enum Register : uint8_t { Reset = 0x00, Voice = 0x04, OutputControl = 0x0E, Master = 0x22, Fm = 0x26 };
+  enum Register : uint8_t {
+    Reset = 0x00,
+    Voice = 0x04,
+    InputControl = 0x0C,
+    OutputControl = 0x0E,
+    Master = 0x22,
+    Fm = 0x26
+  };
 
   // The registers live where the caller keeps them, so that they outlast one program; empty storage
   // gives the chip its own, at the start values.
@@ -35,6 +43,7 @@ class MixerChip final : public PortDevice {
 
   bool Stereo() const;
   bool FilterOn() const;
+  bool HighFilterRange() const;
   // Gains of a volume register, 0 to 1.
   float LeftGain(Register volume) const;
   float RightGain(Register volume) const;

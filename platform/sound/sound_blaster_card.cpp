@@ -20,6 +20,9 @@ constexpr uint32_t LowestRate = 1'000;
 // An 8-bit sample at full swing is half of full scale, as on the other converters.
 constexpr float ByteScale = 0.5F / 128;
 constexpr float WordScale = 0.5F / 32768;
+// The Pro's output filter, a low-pass at either of the mixer's two filter frequencies.
+constexpr double LowFilterHz = 3'200;
+constexpr double HighFilterHz = 8'800;
 
 namespace command {
 constexpr uint8_t DirectOutput = 0x10;
@@ -93,9 +96,11 @@ SoundBlasterCard::SoundBlasterCard(const SbModel& model, Timeline& time, Interru
       interrupts_(interrupts),
       dma_(dma),
       pairs_(pairs),
-      left_(bus),
-      right_(bus),
-      direct_(bus),
+      bus_(bus),
+      filters_{OutputFilter(LowFilterHz, OutputRate), OutputFilter(LowFilterHz, OutputRate)},
+      left_(voice_),
+      right_(voice_),
+      direct_(voice_),
       direct_number_(pairs.Add(direct_)),
       sample_(time, [this] { NextSample(); }),
       irq_delay_(time, [this] { RaiseIrq(irq_delay_16_); }) {
@@ -109,6 +114,17 @@ void SoundBlasterCard::SetGains(float left, float right) {
   left_.SetGains(time_.Now(), left, 0);
   right_.SetGains(time_.Now(), 0, right);
   direct_.SetGains(time_.Now(), left, right);
+}
+
+void SoundBlasterCard::SetOutputFilter(bool on, bool high_range) {
+  if (!mixer_ || model_.Is16()) return;
+  RenderUntil(time_.Now());
+  filter_on_ = on;
+  if (high_range != high_range_) {
+    high_range_ = high_range;
+    const double hz = high_range ? HighFilterHz : LowFilterHz;
+    filters_ = {OutputFilter(hz, OutputRate), OutputFilter(hz, OutputRate)};
+  }
 }
 
 bool SoundBlasterCard::ProStereo() const { return !model_.Is16() && mixer_ && mixer_->Stereo(); }
@@ -409,6 +425,20 @@ void SoundBlasterCard::RenderUntil(Clocks time) {
   left_.RenderUntil(time);
   right_.RenderUntil(time);
   direct_.RenderUntil(time);
+  const int64_t first = voice_.FirstOpenFrame();
+  frames_.clear();
+  voice_.TakeFinished(time, frames_);
+  const bool filtered = mixer_ && !model_.Is16();
+  for (size_t k = 0; k < frames_.size(); ++k) {
+    StereoFrame frame = frames_[k];
+    if (filtered) {
+      // The filter runs while it is off too, so that switching it does not step.
+      const StereoFrame low{filters_[0](frame.Left), filters_[1](frame.Right)};
+      if (filter_on_) frame = low;
+    }
+    if (frame.Left != 0 || frame.Right != 0)
+      bus_.AddFrame(first + static_cast<int64_t>(k), frame.Left, frame.Right);
+  }
 }
 
 }  // namespace sonvexa

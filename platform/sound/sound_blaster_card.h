@@ -9,7 +9,7 @@
 // +0Fh    read: ends the 16-bit interrupt (16)
 //
 // The direct output (command 10h) finds its side as the Covox converters do; DMA output is on both sides,
-// or in stereo on its own.
+// or in stereo on its own. On a Pro, both pass the card's output filter while the mixer has it on.
 //
 // Commands (arguments in brackets; counts and lengths are less one, low byte first):
 // 10h [v]         direct 8-bit output
@@ -31,6 +31,7 @@
 // 7Dh, 7Fh, 1Fh       the same with that first byte, repeated (length of 48h)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -44,6 +45,7 @@
 #include "platform/sound/adpcm.h"
 #include "platform/sound/converter_pairs.h"
 #include "platform/sound/held_level.h"
+#include "platform/sound/low_pass.h"
 #include "platform/sound/mix_bus.h"
 #include "platform/sound/mixer_chip.h"
 
@@ -72,6 +74,8 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
 
   // The voice and master volumes of the mixer; FM goes through the OPL2's own gains.
   void SetGains(float left, float right);
+  // The Pro's output filter, as the mixer sets it; other cards have none to switch.
+  void SetOutputFilter(bool on, bool high_range);
 
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
@@ -119,12 +123,21 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   bool ProStereo() const;
   static int Arguments(uint8_t command, bool is16);
 
+  using OutputFilter = LowPass<2>;
+
   SbModel model_;
   Timeline& time_;
   InterruptController& interrupts_;
   DmaController& dma_;
   std::optional<MixerChip> mixer_;
   ConverterPairs& pairs_;
+  MixBus& bus_;
+  // The DSP's output is laid here first, and reaches `bus_` through the output filter.
+  MixBus voice_;
+  std::vector<StereoFrame> frames_;
+  bool filter_on_ = false;
+  bool high_range_ = false;
+  std::array<OutputFilter, 2> filters_;
   HeldLevel left_;  // the DMA output
   HeldLevel right_;
   HeldLevel direct_;  // the direct output, a converter of its own that may be one of a stereo pair

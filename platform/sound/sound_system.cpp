@@ -102,6 +102,7 @@ void SoundSystem::ApplyMixer() {
   blaster_->SetGains(master_left * mixer.LeftGain(MixerChip::Voice),
                      master_right * mixer.RightGain(MixerChip::Voice));
   fm_.SetGains(master_left * mixer.LeftGain(MixerChip::Fm), master_right * mixer.RightGain(MixerChip::Fm));
+  blaster_->SetOutputFilter(mixer.FilterOn(), mixer.HighFilterRange());
 }
 
 void SoundSystem::Flush() {

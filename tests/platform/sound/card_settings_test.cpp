@@ -1,6 +1,8 @@
 // What a listener hears when the mixer is turned, and when the card is set up wrongly.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+
 #include "platform/runtime/heap.h"
 #include "tone_road.h"
 
@@ -121,6 +123,62 @@ TEST_F(CardSettingsTest, TenMinutesOfDmaLoseNoBufferAndKeepTheRate) {
   EXPECT_EQ(output_.Queue.BufferRate, rate);
   EXPECT_GT(quietest, 0.5);
 }
+
+// A tone of 440 Hz and one of 6 kHz through the mono DMA device, as the output filter is switched.
+class OutputFilterTest : public testing::TestWithParam<SoundCard> {
+ protected:
+  OutputFilterTest() {
+    heap_.Reset({0x2000, 0}, {0x3000, 0});
+    output_.AllocDmaRing(heap_);
+    output_.SelectDevice(output_.DeviceByNumber(8));
+    EXPECT_TRUE(output_.CurrentDevice()->Detect());
+    tones_.Start(22'000);
+  }
+  void SetMixer(uint8_t reg, uint8_t value) {
+    machine_.Out(Base + 4, reg);
+    machine_.Out(Base + 5, value);
+  }
+  // The two tones' power on the left over 200 ms, in dB, after `wait`.
+  std::pair<double, double> Tones(std::chrono::milliseconds wait) {
+    machine_.Delay(ToClocks(wait));
+    const size_t frames = OutputRate / 5;
+    const test::Side left(host_.Sound.Samples, 0, host_.Sound.Samples.size() / 2 - frames, frames);
+    return {10 * std::log10(left.BandPower(440)), 10 * std::log10(left.BandPower(6'000))};
+  }
+
+  test::FakeHost host_;
+  Machine machine_{host_.Clock};
+  SoundSystem sound_{machine_, host_.Sound, GetParam()};
+  MemoryRawSampleFile raw_file_;
+  HeapManager heap_{machine_.Memory};
+  SoundOutput output_{machine_, raw_file_};
+  test::ToneSequencer tones_{output_, 440, 6'000, 6'000};
+};
+
+TEST_P(OutputFilterTest, ProsFilterCutsHighTonesOnlyWhileItIsOn) {
+  const bool has_filter = GetParam() == SoundCard::SbPro;
+  SetMixer(0x0E, 0x20);  // off
+  const auto [low, high] = Tones(600ms);
+  SetMixer(0x0E, 0x00);  // on, at 3.2 kHz
+  const auto [low_filtered, high_filtered] = Tones(300ms);
+  EXPECT_NEAR(low_filtered, low, 1) << "the low tone passes";
+  if (has_filter) {
+    EXPECT_LT(high_filtered, high - 9) << "the high tone is cut";
+  } else {
+    EXPECT_NEAR(high_filtered, high, 1) << "no filter to switch";
+  }
+  SetMixer(0x0C, 0x08);  // the high range, 8.8 kHz
+  const double high_range = Tones(300ms).second;
+  std::printf(
+      "%s output filter: 440 Hz %.1f dB, 6 kHz %.1f dB off, %.1f dB on at 3.2 kHz, %.1f dB at 8.8 kHz\n",
+      has_filter ? "sbpro" : "sb16 ", low, high, high_filtered, high_range);
+  EXPECT_GT(high_range, high_filtered + (has_filter ? 6 : -1));
+  EXPECT_NEAR(high_range, high, has_filter ? 3 : 1);
+  SetMixer(0x0E, 0x20);
+  EXPECT_NEAR(Tones(300ms).second, high, 1) << "off again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, OutputFilterTest, testing::Values(SoundCard::SbPro, SoundCard::Sb16));
 
 class NoCardTest : public CardSettingsTest {
  protected:
