@@ -44,9 +44,12 @@ std::optional<SbModel> BlasterOf(SoundCard card) {
   switch (card) {
     case SoundCard::SbPro: return SbModel{.Major = 3, .Minor = 2, .HasMixer = true, .RightFirst = true};
     case SoundCard::Sb16: return SbModel{.Major = 4, .Minor = 5, .HasMixer = true, .RightFirst = false};
+    // A Pro Audio Spectrum 16 answers as a Sound Blaster with high speed and with the Pro's mixer, the
+    // one that the sound kit's record of the card says it has: its panel and stereo switch are heard,
+    // and its stereo pairs play as the Pro's do.
+    case SoundCard::Pas16: return SbModel{.Major = 2, .Minor = 1, .HasMixer = true, .RightFirst = true};
     // The other cards answer as the first Sound Blaster with high speed, without a mixer.
     case SoundCard::Sb:
-    case SoundCard::Pas16:
     case SoundCard::Aria: return SbModel{.Major = 2, .Minor = 1, .HasMixer = false, .RightFirst = false};
     case SoundCard::None: break;
   }

@@ -32,6 +32,8 @@ std::string CardName(SoundCard card) {
     case SoundCard::SbPro: return "sbpro";
     case SoundCard::Sb: return "sb";
     case SoundCard::Sb16: return "sb16";
+    case SoundCard::Pas16: return "pas16";
+    case SoundCard::Aria: return "aria";
     default: return "none";
   }
 }
@@ -140,7 +142,8 @@ TEST_P(DeviceListeningTest, SilenceStartsAndEndsWithoutAClick) {
 
 std::vector<Listening> AllDevices() {
   std::vector<Listening> all;
-  for (const SoundCard card : {SoundCard::SbPro, SoundCard::Sb, SoundCard::Sb16, SoundCard::None}) {
+  for (const SoundCard card :
+       {SoundCard::SbPro, SoundCard::Sb, SoundCard::Sb16, SoundCard::Pas16, SoundCard::Aria, SoundCard::None}) {
     for (int device = 1; device <= 14; ++device) {
       Placement expected = Placement::Both;
       if (device >= 9 && device <= 11) {
