@@ -1,11 +1,14 @@
 // What each output device costs the host per second of music, with the machine's own chip models behind
 // it, and whether a long run on a DMA device loses a buffer.
 //
-//   output_devices [SECONDS] [LONG_SECONDS]
+//   output_devices [SECONDS] [LONG_SECONDS] [DEVICE]
 //
-// plays SECONDS (default 20) of a two-tone signal through every device at a requested 22,000 Hz and
-// prints the share of one core that it took, then LONG_SECONDS (default 600) on "SoundBlaster Pro
-// (Mono)" and prints the underruns and the rate it ended at.
+// plays SECONDS (default 20) of a two-tone signal through every device (or through DEVICE alone) at a
+// requested 22,000 Hz, three times, and prints the least and the most share of one core that a run
+// took: other work on the host only ever adds to a run's time, so the least is the device's own cost.
+// Then it plays LONG_SECONDS (default 600) on "SoundBlaster Pro (Mono)" and prints the underruns and
+// the rate it ended at.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -136,8 +139,9 @@ int main(int argc, char** argv) {
     uint16_t Number;
     SoundCard Card;
   };
-  constexpr std::array<Device, 14> Devices{{{1, SoundCard::None},
+  constexpr std::array<Device, 15> Devices{{{1, SoundCard::None},
                                             {2, SoundCard::None},
+                                            {2, SoundCard::SbPro},
                                             {3, SoundCard::None},
                                             {4, SoundCard::None},
                                             {5, SoundCard::None},
@@ -150,11 +154,23 @@ int main(int argc, char** argv) {
                                             {12, SoundCard::SbPro},
                                             {13, SoundCard::SbPro},
                                             {14, SoundCard::SbPro}}};
-  std::printf("device  card  rate    core share (chips included)\n");
+  const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+  constexpr int Runs = 3;
+  std::printf("device  card  rate    core share, least and most of %d runs (chips included)\n", Runs);
   for (const Device& device : Devices) {
-    const sonvexa::Run run = sonvexa::Play(device.Number, device.Card, seconds);
-    std::printf("%6d  %-5s %5u   %5.2f%%\n", device.Number, device.Card == SoundCard::None ? "none" : "sbpro",
-                static_cast<unsigned>(run.Rate), 100 * run.CoreShare);
+    if (only != 0 && device.Number != only) continue;
+    double least = 1;
+    double most = 0;
+    uint16_t rate = 0;
+    for (int i = 0; i < Runs; ++i) {
+      const sonvexa::Run run = sonvexa::Play(device.Number, device.Card, seconds);
+      least = std::min(least, run.CoreShare);
+      most = std::max(most, run.CoreShare);
+      rate = run.Rate;
+    }
+    std::printf("%6d  %-5s %5u   %5.2f%%  %5.2f%%\n", device.Number,
+                device.Card == SoundCard::None ? "none" : "sbpro", static_cast<unsigned>(rate), 100 * least,
+                100 * most);
   }
   if (long_seconds > 0) {
     const sonvexa::Run run = sonvexa::Play(9, SoundCard::SbPro, long_seconds);

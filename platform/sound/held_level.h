@@ -8,7 +8,7 @@ namespace sonvexa {
 
 class HeldLevel {
  public:
-  explicit HeldLevel(MixBus& bus) : bus_(bus) {}
+  explicit HeldLevel(MixBus& bus) : bus_(&bus) {}
 
   float Level() const { return level_; }
 
@@ -32,14 +32,20 @@ class HeldLevel {
     pan_right_ = right;
   }
 
+  // Lays the level held so far up to `time`, and from there on on `bus`.
+  void MoveTo(Clocks time, MixBus& bus) {
+    RenderUntil(time);
+    bus_ = &bus;
+  }
+
   void RenderUntil(Clocks time) {
     if (time <= since_) return;
-    bus_.AddHeld(since_, time, level_ * left_ * pan_left_, level_ * right_ * pan_right_);
+    bus_->AddHeld(since_, time, level_ * left_ * pan_left_, level_ * right_ * pan_right_);
     since_ = time;
   }
 
  private:
-  MixBus& bus_;
+  MixBus* bus_;
   Clocks since_{};
   float level_ = 0;
   float left_ = 1;

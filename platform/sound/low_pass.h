@@ -26,6 +26,14 @@ class LowPass {
     }
   }
 
+  // As if `x` had stood at the input for ever.
+  void Settle(float x) {
+    for (Section& s : sections_) {
+      s.Z2 = (s.B2 - s.A2) * x;
+      s.Z1 = (s.B1 - s.A1) * x + s.Z2;
+    }
+  }
+
   float operator()(float x) {
     for (Section& s : sections_) {
       const float y = s.B0 * x + s.Z1;

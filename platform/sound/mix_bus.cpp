@@ -44,4 +44,12 @@ void MixBus::TakeFinished(Clocks time, std::vector<StereoFrame>& out) {
   first_ = end;
 }
 
+void MixBus::SkipUntil(Clocks time) {
+  const int64_t end = FrameAt(time);
+  if (end <= first_) return;
+  const auto count = std::min(static_cast<size_t>(end - first_), open_.size());
+  open_.erase(open_.begin(), open_.begin() + static_cast<ptrdiff_t>(count));
+  first_ = end;
+}
+
 }  // namespace sonvexa

@@ -46,6 +46,8 @@ class MixBus {
 
   // Brings every source up to `time` and moves the frames that have ended by then to `out`.
   void TakeFinished(Clocks time, std::vector<StereoFrame>& out);
+  // Lets the frames that have ended by `time` go, unheard: a bus that nothing was laid on catches up.
+  void SkipUntil(Clocks time);
 
  private:
   StereoFrame& At(int64_t frame);

@@ -65,8 +65,7 @@ Opl2::Opl2(const Timeline& time, MixBus& bus, float full_scale)
       filter_(FilterHz, ChipRate),
       samples_(Batch) {
   synthesis_->init();
-  next_frame_ = MixBus::FrameAt(time_.Now());
-  made_ = ChipSampleAt(next_frame_);
+  StartAt(MixBus::FrameAt(time_.Now()));
 }
 
 Opl2::~Opl2() = default;
@@ -78,6 +77,8 @@ void Opl2::SetGains(float left, float right) {
 }
 
 uint8_t Opl2::Status() {
+  // The AdLib sample device reads the status six times a sample, with both timers stopped.
+  if (timers_idle_) return StatusIdleBits;
   uint8_t status = StatusIdleBits;
   for (size_t i = 0; i < timers_.size(); ++i) {
     Timer& timer = timers_[i];
@@ -92,6 +93,7 @@ void Opl2::WriteTimerControl(uint8_t value) {
   for (Timer& timer : timers_) timer.Update(now);
   if (ResetsFlags(value)) {
     for (Timer& timer : timers_) timer.RanOut = false;
+    timers_idle_ = std::ranges::none_of(timers_, [](const Timer& t) { return t.Running; });
     return;
   }
   for (int i = 0; i < 2; ++i) {
@@ -101,6 +103,7 @@ void Opl2::WriteTimerControl(uint8_t value) {
     if (runs && !timer.Running) timer.Started = timer.SeenUntil = now;
     timer.Running = runs;
   }
+  timers_idle_ = std::ranges::none_of(timers_, [](const Timer& t) { return t.Running || t.RanOut; });
 }
 
 void Opl2::WriteRegister(uint8_t reg, uint8_t value) {
@@ -129,13 +132,28 @@ bool Opl2::KeysOn() const {
   return RhythmMode(written_[RhythmRegister]) && DrumsKeyed(written_[RhythmRegister]) != 0;
 }
 
+void Opl2::StartAt(int64_t frame) {
+  next_frame_ = frame;
+  frame_sample_ = ChipSampleAt(frame);
+  frame_share_ = frame * ChipSamplesPerRound % FramesPerRound;
+  made_ = frame_sample_;
+}
+
+void Opl2::NextFrame() {
+  ++next_frame_;
+  frame_share_ += ChipSamplesPerRound;
+  while (frame_share_ >= FramesPerRound) {
+    frame_share_ -= FramesPerRound;
+    ++frame_sample_;
+  }
+}
+
 void Opl2::FallQuiet(int64_t end) {
   // What the filter holds has died away with the silence.
   sounding_ = false;
   filter_ = LowPass<8>(FilterHz, ChipRate);
   before_ = after_ = 0;
-  next_frame_ = end;
-  made_ = ChipSampleAt(end);
+  StartAt(end);
 }
 
 void Opl2::RenderUntil(Clocks time) {
@@ -152,12 +170,11 @@ void Opl2::RenderUntil(Clocks time) {
       before_ = after_;
       after_ = filter_(static_cast<float>(samples_[i]) * scale_);
       ++made_;
-      if (next_frame_ < end && ChipSampleAt(next_frame_) == made_ - 2) {
-        const int64_t at = next_frame_ * ChipSamplesPerRound;
-        const float share = static_cast<float>(at % FramesPerRound) / FramesPerRound;
+      if (next_frame_ < end && frame_sample_ == made_ - 2) {
+        const float share = static_cast<float>(frame_share_) / FramesPerRound;
         const float value = before_ + (after_ - before_) * share;
         bus_.AddFrame(next_frame_, value * left_, value * right_);
-        ++next_frame_;
+        NextFrame();
       }
     }
   }

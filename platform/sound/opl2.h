@@ -78,6 +78,8 @@ class Opl2 final : public SoundSource {
 
   void WriteTimerControl(uint8_t value);
   bool KeysOn() const;
+  void StartAt(int64_t frame);
+  void NextFrame();
   void FallQuiet(int64_t end);
 
   const Timeline& time_;
@@ -86,10 +88,14 @@ class Opl2 final : public SoundSource {
   float scale_;
   std::array<uint8_t, 256> written_{};
   std::array<Timer, 2> timers_{Timer{.StepsPerSecond = 12'500}, Timer{.StepsPerSecond = 3'125}};
+  bool timers_idle_ = true;  // neither runs nor has run out
 
   bool sounding_ = false;
   int64_t silent_samples_ = 0;  // of the synthesis, in a row
   int64_t next_frame_ = 0;
+  // Where that frame lies: after chip sample `frame_sample_`, by `frame_share_` 4,000ths of the next.
+  int64_t frame_sample_ = 0;
+  int64_t frame_share_ = 0;
   int64_t made_ = 0;  // the chip's next sample, counted from the machine's start
   LowPass<8> filter_;
   // The two chip samples made last, filtered: made_ - 2 and made_ - 1. Output frames lie between them.

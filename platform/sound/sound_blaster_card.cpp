@@ -98,9 +98,9 @@ SoundBlasterCard::SoundBlasterCard(const SbModel& model, Timeline& time, Interru
       pairs_(pairs),
       bus_(bus),
       filters_{OutputFilter(LowFilterHz, OutputRate), OutputFilter(LowFilterHz, OutputRate)},
-      left_(voice_),
-      right_(voice_),
-      direct_(voice_),
+      left_(bus),
+      right_(bus),
+      direct_(bus),
       direct_number_(pairs.Add(direct_)),
       sample_(time, [this] { NextSample(); }),
       irq_delay_(time, [this] { RaiseIrq(irq_delay_16_); }) {
@@ -118,13 +118,30 @@ void SoundBlasterCard::SetGains(float left, float right) {
 
 void SoundBlasterCard::SetOutputFilter(bool on, bool high_range) {
   if (!mixer_ || model_.Is16()) return;
-  RenderUntil(time_.Now());
-  filter_on_ = on;
+  const Clocks now = time_.Now();
+  RenderUntil(now);
   if (high_range != high_range_) {
     high_range_ = high_range;
     const double hz = high_range ? HighFilterHz : LowFilterHz;
-    filters_ = {OutputFilter(hz, OutputRate), OutputFilter(hz, OutputRate)};
+    for (OutputFilter& filter : filters_) filter = OutputFilter(hz, OutputRate);
+    SettleFilters();
   }
+  if (on == filter_on_) return;
+  filter_on_ = on;
+  if (on) {
+    SettleFilters();
+    voice_.SkipUntil(now);
+  } else {
+    filter_off_frame_ = MixBus::FrameAt(now);
+  }
+  MixBus& to = on ? voice_ : bus_;
+  for (HeldLevel* level : {&left_, &right_, &direct_}) level->MoveTo(now, to);
+}
+
+void SoundBlasterCard::SettleFilters() {
+  // The filter starts where the output stands, so that switching it does not step.
+  filters_[0].Settle(left_.Level() + direct_.Level());
+  filters_[1].Settle(right_.Level() + direct_.Level());
 }
 
 bool SoundBlasterCard::ProStereo() const { return !model_.Is16() && mixer_ && mixer_->Stereo(); }
@@ -425,20 +442,19 @@ void SoundBlasterCard::RenderUntil(Clocks time) {
   left_.RenderUntil(time);
   right_.RenderUntil(time);
   direct_.RenderUntil(time);
+  if (filter_on_ || filter_off_frame_ >= 0) Filter(time);
+}
+
+void SoundBlasterCard::Filter(Clocks time) {
   const int64_t first = voice_.FirstOpenFrame();
   frames_.clear();
   voice_.TakeFinished(time, frames_);
-  const bool filtered = mixer_ && !model_.Is16();
   for (size_t k = 0; k < frames_.size(); ++k) {
-    StereoFrame frame = frames_[k];
-    if (filtered) {
-      // The filter runs while it is off too, so that switching it does not step.
-      const StereoFrame low{filters_[0](frame.Left), filters_[1](frame.Right)};
-      if (filter_on_) frame = low;
-    }
-    if (frame.Left != 0 || frame.Right != 0)
-      bus_.AddFrame(first + static_cast<int64_t>(k), frame.Left, frame.Right);
+    const StereoFrame& frame = frames_[k];
+    bus_.AddFrame(first + static_cast<int64_t>(k), filters_[0](frame.Left), filters_[1](frame.Right));
   }
+  // The frame in which the filter went off is passed on once it has ended; nothing is laid here after it.
+  if (!filter_on_ && voice_.FirstOpenFrame() > filter_off_frame_) filter_off_frame_ = -1;
 }
 
 }  // namespace sonvexa

@@ -121,6 +121,8 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   void RaiseIrq(bool sixteen);
   void Output(float left, float right);
   bool ProStereo() const;
+  void Filter(Clocks time);
+  void SettleFilters();
   static int Arguments(uint8_t command, bool is16);
 
   using OutputFilter = LowPass<2>;
@@ -132,11 +134,12 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   std::optional<MixerChip> mixer_;
   ConverterPairs& pairs_;
   MixBus& bus_;
-  // The DSP's output is laid here first, and reaches `bus_` through the output filter.
+  // While the output filter is on, the DSP's output is laid here first and reaches `bus_` through it.
   MixBus voice_;
   std::vector<StereoFrame> frames_;
   bool filter_on_ = false;
   bool high_range_ = false;
+  int64_t filter_off_frame_ = -1;  // the frame in which the filter went off, still to be passed on
   std::array<OutputFilter, 2> filters_;
   HeldLevel left_;  // the DMA output
   HeldLevel right_;
