@@ -142,8 +142,8 @@ TEST_P(DeviceListeningTest, SilenceStartsAndEndsWithoutAClick) {
 
 std::vector<Listening> AllDevices() {
   std::vector<Listening> all;
-  for (const SoundCard card :
-       {SoundCard::SbPro, SoundCard::Sb, SoundCard::Sb16, SoundCard::Pas16, SoundCard::Aria, SoundCard::None}) {
+  for (const SoundCard card : {SoundCard::SbPro, SoundCard::Sb, SoundCard::Sb16, SoundCard::Pas16,
+                               SoundCard::Aria, SoundCard::None}) {
     for (int device = 1; device <= 14; ++device) {
       Placement expected = Placement::Both;
       if (device >= 9 && device <= 11) {
