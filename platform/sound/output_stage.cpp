@@ -31,9 +31,9 @@ bool Same(const StereoFrame& a, const StereoFrame& b) {
 
 }  // namespace
 
-float OutputStage::Next(Side& side, float x, bool follow, float rate, float limit) const {
-  if (follow) {
-    side.Dc += x - side.Before;
+float OutputStage::Next(Side& side, float x, std::optional<float> held, float rate, float limit) const {
+  if (held) {
+    side.Dc = x - *held;
   } else {
     side.Dc += (x - side.Dc) * rate;
   }
@@ -88,19 +88,28 @@ void OutputStage::Run(size_t lookahead, std::vector<int16_t>& out) {
     limiter_.Look(SizeAt(k + PeakLimiter::Attack));
     const uint32_t rest = next_still_[k];
     // Not while the sound fades in: the DC is then quick enough by itself.
-    if (frames_since_start_ >= QuickDcFrames && rest <= k + Window &&
+    if (frames_since_start_ >= QuickDcFrames && rest <= k + Window && rest - k + 1 > follow_left_ &&
         (std::abs(pending_[rest].Left - left_.Dc) > Thump ||
          std::abs(pending_[rest].Right - right_.Dc) > Thump)) {
-      // Once the DC has set out after a rest, it goes with the sound the whole way there, so that what
-      // the sound does on its last steps is not heard as a tick.
-      follow_left_ = rest - k;
+      // The DC goes with the sound the whole way to the rest, while what is heard fades from where it
+      // stands to nothing: neither the last steps of the sound nor the rest's level are heard as a tick.
+      follow_left_ = follow_frames_ = rest - k + 1;
+      fade_from_ = {x.Left - left_.Dc, x.Right - right_.Dc};
     }
-    const bool follow = follow_left_ > 0;
-    if (follow) --follow_left_;
+    std::optional<float> held_left;
+    std::optional<float> held_right;
+    if (follow_left_ > 0) {
+      --follow_left_;
+      // 1 where it set out, 0 on the rest's first frame.
+      const float share =
+          follow_frames_ > 1 ? static_cast<float>(follow_left_) / static_cast<float>(follow_frames_ - 1) : 0;
+      held_left = fade_from_.Left * share;
+      held_right = fade_from_.Right * share;
+    }
     const float rate = frames_since_start_ < QuickDcFrames ? QuickDc : SlowDc;
     const float limit = limiter_.Next();
-    out.push_back(ToSample(Next(left_, x.Left, follow, rate, limit)));
-    out.push_back(ToSample(Next(right_, x.Right, follow, rate, limit)));
+    out.push_back(ToSample(Next(left_, x.Left, held_left, rate, limit)));
+    out.push_back(ToSample(Next(right_, x.Right, held_right, rate, limit)));
     ++frames_since_start_;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(k));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,7 +40,8 @@ class OutputStage {
   };
 
   void Run(size_t lookahead, std::vector<int16_t>& out);
-  float Next(Side& side, float x, bool follow, float rate, float limit) const;
+  // The output for input `x`; `held`, where given, is what it is to be before the limiter.
+  float Next(Side& side, float x, std::optional<float> held, float rate, float limit) const;
   // The larger side of pending frame `n` without its DC; 0 past the end.
   float SizeAt(size_t n) const;
 
@@ -49,6 +51,8 @@ class OutputStage {
   bool started_ = false;
   int64_t frames_since_start_ = 0;
   size_t follow_left_ = 0;  // frames the DC still goes with the sound, up to a rest
+  size_t follow_frames_ = 0;
+  StereoFrame fade_from_;  // what was heard when it set out
   Side left_;
   Side right_;
   PeakLimiter limiter_;
