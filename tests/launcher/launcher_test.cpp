@@ -292,6 +292,63 @@ TEST_F(LauncherTest, TheSwitchGivesTheScreensHeight) {
   }
 }
 
+// A catalogue record: four texts, each a length byte and its characters in a field of its own size.
+std::string CatalogueRecord(std::string_view title, std::string_view name, std::string_view size,
+                            std::string_view archive) {
+  std::string record;
+  for (const auto& [text, field] : {std::pair{title, 26}, {name, 13}, {size, 11}, {archive, 13}}) {
+    record += static_cast<char>(text.size());
+    record += text;
+    record.append(field - 1 - text.size(), '\0');
+  }
+  return record;
+}
+
+TEST_F(LauncherTest, TheCatalogueAsksForTheDiskAndPlaysAModuleFromItsArchive) {
+  Dir.Write("BIN/LZMODARC", CatalogueRecord("Oxygene", "OXYGENE.MOD", "71040", "ONDISK.LZH") +
+                                CatalogueRecord("", "JIMMY.STM", "61880", "SONGS.LZH"));
+  Dir.Write("MUSIC/SONGS.LZH", "an archive");
+  const std::filesystem::path lha = Dir.Write(
+      "BIN/LHA.EXE", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/ARGS.TXT\"\nprintf x > \"$3$4\"\n");
+  std::filesystem::permissions(lha, std::filesystem::perms::owner_all);
+  std::string listing, question;
+  bool unpacked = false;
+  Terminal().OnPoll = [&] {
+    if (listing.empty() && ScreenShows("00001")) {
+      for (int y = 3; y <= 4; ++y) {
+        for (int x = 3; x <= 40; ++x) listing += static_cast<char>(Cell(x, y, 0));
+        listing += '|';
+      }
+    }
+    if (ScreenShows("Insert a disk containing: ONDISK.LZH in any drive")) question = "asked";
+    unpacked = unpacked || Dir.Has("JIMMY.STM");
+  };
+  const auto catalogue = [this] {
+    Terminal().Input.emplace_back(TerminalKey{.Char = 'f', .Modifiers = key_modifier::Alt});
+    Terminal().Press(Key::Down);
+    Terminal().Press(Key::Enter);
+  };
+  Terminal().Press(Key::Enter);
+  catalogue();
+  Terminal().Press(Key::Enter);   // the first record: its disk is in no drive
+  Terminal().Press(Key::Escape);  // cancel
+  Terminal().Press(Key::Enter);   // the catalogue again, from the File menu
+  Terminal().Press(Key::Down);
+  Terminal().Press(Key::Enter);   // the second record, whose archive is here
+  Terminal().Press(Key::Escape);  // no player for it on D:
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  // The record number and the title, or five blanks and the file name; the size from column 36.
+  EXPECT_EQ(listing, "00001Oxygene" + std::string(21, ' ') + "71040|00002     JIMMY.STM" +
+                         std::string(14, ' ') + "61880|");
+  EXPECT_EQ(question, "asked");
+  EXPECT_EQ(Dir.Read("BIN/ARGS.TXT"),
+            "e\n" + (Dir / "MUSIC" / "SONGS.LZH").string() + "\n" + Dir.Path().string() + "/\nJIMMY.STM\n");
+  EXPECT_TRUE(unpacked);
+  EXPECT_FALSE(Dir.Has("JIMMY.STM"));
+}
+
 TEST_F(LauncherTest, WithoutItsScreenTextsTheLauncherEndsAtOnce) {
   std::filesystem::remove(Dir / "SONVEX.000");
   EXPECT_EQ(Run(), 1);
