@@ -292,6 +292,50 @@ TEST_F(LauncherTest, TheSwitchGivesTheScreensHeight) {
   }
 }
 
+TEST_F(LauncherTest, TheDeviceChooserOffersWhatTheModeCanPlay) {
+  // Entry n of the chooser stands on row n + 1 from column 44; 17h marks one that cannot be chosen.
+  constexpr uint8_t Disabled = 0x17;
+  const auto offered = [this](int entry) { return Cell(44, entry + 1, 1) != Disabled; };
+  std::vector<bool> classic, edit;
+  bool showing = false;
+  Terminal().OnPoll = [&] {
+    const bool shown = ScreenShows("Gravis UltraSound");
+    if (shown && !showing) {
+      std::vector<bool>& seen = classic.empty() ? classic : edit;
+      for (int entry = 1; entry <= 21; ++entry) seen.push_back(offered(entry));
+    }
+    showing = shown;
+  };
+  const auto chooser = [this](char mode) {
+    Terminal().Input.emplace_back(
+        TerminalKey{.Char = static_cast<uint8_t>(mode), .Modifiers = key_modifier::Alt});
+    Terminal().Input.emplace_back(TerminalKey{.Char = 'f', .Modifiers = key_modifier::Alt});
+    Terminal().Press(Key::Down);
+    Terminal().Press(Key::Down);
+    Terminal().Press(Key::Enter);
+  };
+  Terminal().Press(Key::Enter);
+  chooser('1');                // CLASSIC
+  Terminal().Press(Key::End);  // Gravis UltraSound, which this mode cannot play
+  Terminal().Press(Key::Up);   // past the other cards to SoundBlaster ASP 16
+  Terminal().Press(Key::Enter);
+  Terminal().Press(Key::Escape);  // the File menu
+  chooser('5');                   // EDIT
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(classic.size(), 21U);
+  ASSERT_EQ(edit.size(), 21U);
+  EXPECT_TRUE(classic[0]);    // PC Speaker
+  EXPECT_TRUE(classic[14]);   // Raw Sample File
+  EXPECT_FALSE(classic[15]);  // Pro Audio Spectrum Plus
+  EXPECT_TRUE(classic[17]);   // SoundBlaster ASP 16
+  EXPECT_FALSE(classic[20]);  // Gravis UltraSound
+  for (int entry = 1; entry <= 21; ++entry) EXPECT_EQ(edit[entry - 1], entry == 7) << entry;
+  EXPECT_NE(Dir.Read("SONVEX.CFG").find("[Device]\r\nSoundBlaster ASP 16\r\n"), std::string::npos);
+}
+
 // A catalogue record: four texts, each a length byte and its characters in a field of its own size.
 std::string CatalogueRecord(std::string_view title, std::string_view name, std::string_view size,
                             std::string_view archive) {
