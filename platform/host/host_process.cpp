@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 
 #include "platform/host/shared_memory.h"
@@ -56,8 +57,17 @@ int RunChild(const ChildStart& start, ChildEnd& end) {
     return error;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return errno;
+  for (;;) {
+    if (waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (!WIFSTOPPED(status)) break;
+    if (WSTOPSIG(status) != SIGTSTP) continue;
+    // Ctrl-Z stopped the child. This program stops with it, so that the shell sees the whole job stopped
+    // and has the terminal again; `fg` continues both.
+    kill(getpid(), SIGSTOP);
+    kill(pid, SIGCONT);
   }
   end = WIFSIGNALED(status) ? ChildEnd{.ExitCode = 128 + WTERMSIG(status), .Signal = WTERMSIG(status)}
                             : ChildEnd{.ExitCode = WEXITSTATUS(status), .Signal = 0};

@@ -21,7 +21,8 @@ struct ChildEnd {
   int Signal = 0;  // the signal that ended it, 0 when it exited
 };
 
-// Runs the child to its end. 0, or the host's error number when it could not be started.
+// Runs the child to its end. A child that Ctrl-Z stops stops this program with it until both are
+// continued. 0, or the host's error number when it could not be started.
 int RunChild(const ChildStart& start, ChildEnd& end);
 
 }  // namespace sonvexa::host

@@ -435,6 +435,9 @@ void SystemTerminal::LendToChild(bool keep_screen) {
 
 void SystemTerminal::TakeBackFromChild(std::span<const uint8_t> left) {
   if (!is_terminal_) return;
+  // A Ctrl-Z while the child had the terminal was the child's, and stopped this program with it.
+  signals.Stop = 0;
+  signals.Continued = 0;
   SetInputMode();
   if (!std::exchange(lent_screen_, false)) return;
   if (!left.empty() && left.size() == cells_.size()) {

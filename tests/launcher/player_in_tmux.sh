@@ -3,7 +3,8 @@
 # mixer panel, plays the demo tune with the standard player, and reads the screen many times while the
 # one program hands the terminal to the other and back. The player must draw at 50 rows over the
 # launcher's desktop, no picture of the plain terminal may show in between, and the player's mixer
-# panel must show the launcher's setting.
+# panel must show the launcher's setting. Ctrl-Z in the player stops both programs and gives the shell the
+# terminal; `fg` brings the player back.
 #   player_in_tmux.sh SUITE_DIR
 set -euo pipefail
 suite=$1
@@ -48,9 +49,12 @@ no_plain_frame() {
   done
 }
 
+# An interactive shell, for its job control, that shows the plain terminal's line and starts the launcher.
 cd "$work/My Music"
-tmux_ -f /dev/null new-session -d -s t -x 80 -y 50 \
-  "printf '$plain\n'; TERM=xterm-256color TMP='$work/tmp' SONVEXA_PCM='$work/out.pcm' '$work/suite/launcher' /50; echo \$? >'$work/exit'; sleep 60"
+tmux_ -f /dev/null new-session -d -s t -x 80 -y 50 "PS1='shell\$ ' bash --norc --noprofile"
+wait_for 'shell$'
+tmux_ send-keys -t t "echo '$plain'; TERM=xterm-256color TMP='$work/tmp' SONVEXA_PCM='$work/out.pcm' \
+'$work/suite/launcher' /50" Enter
 wait_for "Press Enter to begin"
 tmux_ send-keys -t t Enter
 wait_for "Alt-X Quit"
@@ -81,6 +85,19 @@ wait_for "Mixer Control"
 screen | grep -qF " 08  08  14  14 " || { echo "the player's mixer is not the launcher's:" >&2; screen >&2; exit 1; }
 tmux_ send-keys -t t Escape
 sleep 0.3
+
+tmux_ send-keys -t t C-z
+stopped() {
+  states=$(ps -o stat= -p "$(pgrep -f "$work/suite/launcher")" -p "$(pgrep -f "$work/suite/SXPCLASS")" | tr -d ' ')
+  [[ $(grep -c '^T' <<<"$states") == 2 ]]
+}
+for _ in $(seq 100); do stopped && break; sleep 0.1; done
+stopped || { echo "the launcher and the player did not both stop: $states" >&2; screen >&2; exit 1; }
+tmux_ send-keys -t t jobs Enter
+wait_for "Stopped"
+tmux_ send-keys -t t fg Enter
+wait_for "Sonvexa demo"
+
 tmux_ send-keys -t t Escape
 watch_switch to_launcher
 wait_for "k free"
@@ -89,6 +106,8 @@ no_plain_frame to_launcher
 tmux_ send-keys -t t Escape
 sleep 0.3
 tmux_ send-keys -t t M-x
+for _ in $(seq 100); do pgrep -f "$work/suite/launcher" >/dev/null || break; sleep 0.1; done
+tmux_ send-keys -t t "echo \$? >'$work/exit'" Enter
 for _ in $(seq 100); do [[ -s "$work/exit" ]] && break; sleep 0.1; done
 [[ $(cat "$work/exit") == 0 ]] || { echo "exit code $(cat "$work/exit")" >&2; exit 1; }
 # The player was heard: there is sound, and it is louder than silence.
