@@ -21,7 +21,7 @@ WINDOW = RATE // 250  # 4 ms: a window of the tone always holds one of its steps
 
 
 def sounding(sound, threshold=200):
-    """(from, to) in wall time of each stretch in which the sound moves, split where it rests 10 ms."""
+    """(from, to) in wall time of each stretch in which the sound moves, split where it rests 5 ms."""
     stretches = []
     begin = last = None
     for frame, activity in sound.windows(0, sound.frames, WINDOW):
@@ -30,7 +30,7 @@ def sounding(sound, threshold=200):
         at = sound.time_of(frame)
         if begin is None:
             begin = at
-        elif at - last > 0.01:
+        elif at - last > 0.005:
             stretches.append((begin, last))
             begin = at
         last = sound.time_of(frame + WINDOW)
