@@ -95,9 +95,9 @@ wait_for "k free"
 keys M-s
 wait_for "Loop"
 keys Down Down Down Enter Escape
-sleep 0.5
-grep -q $'\\[LoopModule\\]\r\nTRUE' <(tr -d '\0' <"$work/suite/SONVEX.CFG") ||
-  { echo "the setting was not saved:" >&2; cat "$work/suite/SONVEX.CFG" >&2; exit 1; }
+loop_saved() { tr -d '\r' <"$work/suite/SONVEX.CFG" | grep -A1 -x '\[LoopModule\]' | grep -qx TRUE; }
+for _ in $(seq 100); do loop_saved && break; sleep 0.1; done
+loop_saved || { echo "the setting was not saved:" >&2; cat "$work/suite/SONVEX.CFG" >&2; exit 1; }
 
 # Three tagged files: N fades the first out, which ends it without Esc; Esc in the second ends the list.
 keys F3
