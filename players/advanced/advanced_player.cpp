@@ -18,7 +18,7 @@ namespace key = player_key;
 constexpr uint16_t BufferSize = 2048;  // bytes
 // The largest module file read; a larger one is refused as too big for memory.
 constexpr uint32_t MostModuleSize = 64U << 20;
-constexpr std::string_view NoCardText = "No sound card is ready: choose a sound card in the Devices menu";
+constexpr std::string_view NoCardText = "No sound card: choose a Sound Blaster output device";
 
 constexpr uint8_t MaxSpeed = 48;
 constexpr uint8_t MaxTempo = 255;

@@ -253,7 +253,7 @@ TEST_F(AdvancedPlayerTest, WithoutACardItAsksForOneAndEndsInOrder) {
        [&] { screen = Screen().All(); });
     Esc();
     EXPECT_EQ(Play(c.Card), 0);
-    EXPECT_THAT(screen, HasSubstr("choose a sound card"));
+    EXPECT_THAT(screen, HasSubstr("choose a Sound Blaster"));
     EXPECT_FALSE(Dir.Has("TEMP/THEREISX.TMP"));
   }
 }

@@ -52,7 +52,7 @@ od -An -v -t d2 "$work/out.pcm" | awk '
 
 start none
 wait_for "Fatal Error"
-wait_for "choose a sound card"
+wait_for "choose a Sound Blaster"
 tmux send-keys -t "$session" Escape
 finish
 [[ ! -e "$work/tmp/THEREISX.TMP" ]] || { echo "a quit marker without play" >&2; exit 1; }
