@@ -10,6 +10,7 @@
 #include "platform/pc/video_bios.h"
 #include "tests/support/dos_on_temp_dir.h"
 #include "tiny_module.h"
+#include "toolbox/str_util.h"
 
 namespace sonvexa {
 namespace {
@@ -180,6 +181,33 @@ TEST_F(StandardPlayerTest, MinishellCommandsAnswer) {
        {"New volume is: 74", "Unknown command", "missing parameter", "too few parameters"}) {
     EXPECT_THAT(screen, HasSubstr(line));
   }
+}
+
+// A ZIP of one member whose header says 400 bytes packed from 1,000.
+std::string OneMemberZip() {
+  std::string zip = "PK\x03\x04";
+  const auto word = [&](uint16_t value) {
+    zip += static_cast<char>(value & 0xFF);
+    zip += static_cast<char>(value >> 8);
+  };
+  for (const uint16_t value : {20, 0, 8, 0, 0, 0, 0, 400, 0, 1000, 0, 5, 0}) word(value);
+  return zip + "A.MOD" + std::string(400, 'z');
+}
+
+TEST_F(StandardPlayerTest, MinishellListsADirectoryAndTheMembersOfAnArchive) {
+  Dir.Write("X.ZIP", OneMemberZip());
+  Host.Terminal.PressFunction(10);
+  Host.Terminal.Type("dir *.mod\rinside x.zip\r");
+  std::string screen;
+  OneKeyAtATime([&] { screen = Screen(); }, 6);
+  Host.Terminal.Type("EXIT\r");
+  Host.Terminal.Press(Key::Escape);
+  EXPECT_EQ(Play(), 0);
+  const size_t module_size = test::TinyModule().size();
+  EXPECT_THAT(screen, HasSubstr("Directory of *.MOD"));
+  EXPECT_THAT(screen, HasSubstr("SONG.MOD       " + PadLeft(std::to_string(module_size), 10) + "  "));
+  EXPECT_THAT(screen, HasSubstr(std::to_string(module_size) + " bytes in 1 file(s)"));
+  EXPECT_THAT(screen, HasSubstr("A.MOD             400     1000   60.00%  zip-8"));
 }
 
 // Whatever the settings file holds, the player starts, takes its keys and ends.
