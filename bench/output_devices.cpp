@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/output/sound_output.h"
@@ -40,7 +41,8 @@ class Discard final : public SoundOut {
 };
 
 // Three mix buffers kept full of 440 Hz in the left voice group and 660 Hz in the right, as the
-// sequencer keeps them: a buffer is filled at the tick after it was freed.
+// sequencer keeps them: a buffer is filled at the tick after it was freed. A second of both tones is
+// made before the clock starts, so that what is timed is the device and not the making of the tones.
 class ToneSource {
  public:
   explicit ToneSource(SoundOutput& output) : output_(output) {
@@ -49,6 +51,12 @@ class ToneSource {
 
   void Start(uint16_t rate) {
     rate_ = rate;
+    second_.resize(rate);
+    for (uint16_t n = 0; n < rate; ++n) {
+      const double t = static_cast<double>(n) / rate;
+      second_[n] = {static_cast<int16_t>(6'000 * std::sin(2 * std::numbers::pi * 440 * t)),
+                    static_cast<int16_t>(6'000 * std::sin(2 * std::numbers::pi * 660 * t))};
+    }
     output_.RequestedRate = rate;
     output_.SetTickHandler([this] { Tick(); }, 150);
     for (int i = 0; i < 3; ++i) Tick();
@@ -68,12 +76,11 @@ class ToneSource {
     MixBufferDesc& desc = descs_[fill_];
     if (desc.State != MixBufferDesc::Free) return;
     const uint16_t frames = rate_ / 50;
-    for (uint16_t n = 0; n < frames; ++n, ++sample_) {
-      const double t = static_cast<double>(sample_) / rate_;
+    for (uint16_t n = 0; n < frames; ++n, sample_ = (sample_ + 1) % rate_) {
       MixFrame& frame = blocks_[fill_][n];
       frame.fill(0);
-      frame[0] = static_cast<int16_t>(6'000 * std::sin(2 * std::numbers::pi * 440 * t));
-      frame[1] = static_cast<int16_t>(6'000 * std::sin(2 * std::numbers::pi * 660 * t));
+      frame[0] = second_[sample_].first;
+      frame[1] = second_[sample_].second;
     }
     desc = {.State = 2, .FrameCount = frames, .Rate = rate_, .Frames = blocks_[fill_].data()};
     fill_ = (fill_ + 1) % 3;
@@ -84,6 +91,7 @@ class ToneSource {
   uint16_t rate_ = 0;
   std::array<MixBufferDesc, 3> descs_{};
   std::array<std::vector<MixFrame>, 3> blocks_;
+  std::vector<std::pair<int16_t, int16_t>> second_;  // left and right voice, a frame each
   int fill_ = 0;
   int play_ = 0;
   int64_t sample_ = 0;
