@@ -40,13 +40,11 @@ namespace opl {
 constexpr uint16_t AddressPort = 0x388;
 constexpr uint16_t DataPort = 0x389;
 constexpr uint8_t TimerControl = 0x04;
-// The chip's loudest output, where its converter clips, is eight voices at full level.
-constexpr int VoicesToFullScale = 8;
 }  // namespace opl
 
 class Opl2 final : public SoundSource {
  public:
-  // `full_scale`: the level on the mix bus of the chip's loudest output.
+  // `full_scale`: the level on the mix bus of the chip's loudest output, eight voices at full level.
   Opl2(const Timeline& time, MixBus& bus, float full_scale);
   ~Opl2() override;
 
