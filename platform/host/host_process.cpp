@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/host/shared_memory.h"
+#include "platform/host/system_terminal.h"
 
 namespace sonvexa::host {
 namespace {
@@ -57,10 +58,17 @@ int RunChild(const ChildStart& start, ChildEnd& end) {
     return error;
   }
   int status = 0;
+  bool passed_on = false;
   for (;;) {
     if (waitpid(pid, &status, WUNTRACED) < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+      if (errno != EINTR) return errno;
+      // This program is asked to end: so is the child, which then ends in its own order while this one
+      // waits, and this one ends once it is back.
+      if (const int signal = ReceivedEndSignal(); signal != 0 && !passed_on) {
+        kill(pid, signal);
+        passed_on = true;
+      }
+      continue;
     }
     if (!WIFSTOPPED(status)) break;
     if (WSTOPSIG(status) != SIGTSTP) continue;

@@ -22,7 +22,8 @@ struct ChildEnd {
 };
 
 // Runs the child to its end. A child that Ctrl-Z stops stops this program with it until both are
-// continued. 0, or the host's error number when it could not be started.
+// continued; a hang-up or termination signal that reaches this program is passed on to the child. 0, or the
+// host's error number when it could not be started.
 int RunChild(const ChildStart& start, ChildEnd& end);
 
 }  // namespace sonvexa::host

@@ -583,6 +583,8 @@ std::optional<TerminalEvent> SystemTerminal::Poll() {
 
 bool SystemTerminal::InputEnded() const { return input_ended_ && !input_.Incomplete(); }
 
+int host::ReceivedEndSignal() { return signals.End; }
+
 int SystemTerminal::EndSignal() const { return signals.End; }
 
 void SystemTerminal::Wait(std::chrono::nanoseconds duration) {

@@ -19,6 +19,11 @@
 
 namespace sonvexa {
 
+namespace host {
+// The hang-up or termination signal that asked this program to end; 0 while none has.
+int ReceivedEndSignal();
+}  // namespace host
+
 class SystemTerminal final : public HostTerminal {
  public:
   SystemTerminal();
