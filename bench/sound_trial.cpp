@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[2]);
   std::string error;
   const std::optional<SoundCard> card = SoundCardFor(std::getenv("SONVEXA_CARD"), error);
-  std::unique_ptr<SoundOut> sound = card ? OpenSoundOut(std::getenv("SONVEXA_PCM"), error) : nullptr;
+  const auto report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  std::unique_ptr<SoundOut> sound = card ? OpenSoundOut(std::getenv("SONVEXA_PCM"), error, report) : nullptr;
   if (!sound) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

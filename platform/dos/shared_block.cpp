@@ -88,4 +88,33 @@ DriveTable SharedBlock::Drives() const {
   return drives;
 }
 
+void SharedBlock::AddNotes(const std::vector<std::string>& lines) {
+  auto notes = Get<std::array<char, NotesCapacity>>(bytes_, offsetof(Layout, Notes));
+  size_t end = static_cast<size_t>(std::ranges::find(notes, '\0') - notes.begin());
+  for (const std::string& line : lines) {
+    if (end == NotesCapacity || line.find('\n') != std::string::npos || end + line.size() + 2 > NotesCapacity)
+      continue;
+    std::ranges::copy(line, notes.begin() + static_cast<ptrdiff_t>(end));
+    end += line.size();
+    notes[end++] = '\n';
+    notes[end] = '\0';
+  }
+  Put(bytes_, offsetof(Layout, Notes), notes);
+}
+
+std::vector<std::string> SharedBlock::TakeNotes() {
+  auto notes = Get<std::array<char, NotesCapacity>>(bytes_, offsetof(Layout, Notes));
+  std::vector<std::string> lines;
+  // Only whole lines before a closing zero count.
+  const auto end = std::ranges::find(notes, '\0');
+  for (auto start = notes.begin(); end != notes.end() && start < end;) {
+    const auto feed = std::find(start, end, '\n');
+    if (feed == end) break;
+    lines.emplace_back(start, feed);
+    start = feed + 1;
+  }
+  Put(bytes_, offsetof(Layout, Notes), std::array<char, NotesCapacity>{});
+  return lines;
+}
+
 }  // namespace sonvexa

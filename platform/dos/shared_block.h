@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/dos/drives.h"
 #include "platform/pc/screen_state.h"
@@ -20,9 +22,10 @@ namespace sonvexa {
 
 class SharedBlock {
  public:
-  static constexpr uint32_t CurrentVersion = 1;
+  static constexpr uint32_t CurrentVersion = 2;
   static constexpr size_t MixerRegisterCount = 256;
   static constexpr size_t RootCapacity = 4096;  // a host path with its closing zero
+  static constexpr size_t NotesCapacity = 1024;
 
   // The layout. Only bytes and arrays of bytes, so that it is the same in every build.
   struct Layout {
@@ -37,6 +40,9 @@ class SharedBlock {
     std::array<uint8_t, MixerRegisterCount> MixerRegisters;
     // The host directory of each drive but C:, empty for a drive that is not there.
     std::array<std::array<char, RootCapacity>, DriveTable::Count> DriveRoots;
+    // Lines for standard error that a child held while the full screen was up, each ended by a line
+    // feed, then a zero: the parent shows them when its own full screen ends.
+    std::array<char, NotesCapacity> Notes;
   };
   static constexpr size_t Size = sizeof(Layout);
 
@@ -60,6 +66,11 @@ class SharedBlock {
   void SetDrives(const DriveTable& drives);
   // The drives of the block that are still there.
   DriveTable Drives() const;
+
+  // Adds the lines that fit after those there already.
+  void AddNotes(const std::vector<std::string>& lines);
+  // The lines, which leave the block.
+  std::vector<std::string> TakeNotes();
 
  private:
   explicit SharedBlock(std::span<uint8_t> bytes) : bytes_(bytes) {}

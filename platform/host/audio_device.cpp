@@ -32,7 +32,7 @@ bool AudioDevice::Open() {
   state_ = State::Failed;
   snd_lib_error_set_handler(QuietSoundLibrary);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "sonvexa: no sound, the audio system did not start: %s\n", SDL_GetError());
+    report_(std::string("sonvexa: no sound, the audio system did not start: ") + SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -42,7 +42,7 @@ bool AudioDevice::Open() {
   want.samples = DeviceFrames;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device_ == 0) {
-    std::fprintf(stderr, "sonvexa: no sound, no audio device could be opened: %s\n", SDL_GetError());
+    report_(std::string("sonvexa: no sound, no audio device could be opened: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -13,7 +13,7 @@ class AudioDevice final : public SoundOut {
   // About this much sound waits in the queue; the machine runs that far ahead of what is heard.
   static constexpr std::chrono::milliseconds Ahead{60};
 
-  AudioDevice() = default;
+  explicit AudioDevice(SilenceReport report) : report_(std::move(report)) {}
   ~AudioDevice() override;
 
   void Play(std::span<const int16_t> samples, std::chrono::nanoseconds until) override;
@@ -26,6 +26,7 @@ class AudioDevice final : public SoundOut {
 
   enum class State : uint8_t { Closed, Open, Failed };
   State state_ = State::Closed;
+  SilenceReport report_;
   uint32_t device_ = 0;
   std::chrono::nanoseconds played_until_{};
 };

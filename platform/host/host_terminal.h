@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace sonvexa {
 
@@ -109,6 +112,12 @@ class HostTerminal {
 
   // The bell, on the full screen as on plain lines.
   virtual void Bell() {}
+
+  // A line for standard error, which waits while the full screen is up and comes on the plain terminal
+  // when it ends.
+  virtual void Note(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+  // The lines still waiting, which leave the terminal: for a parent that goes on with the full screen.
+  virtual std::vector<std::string> TakeNotes() { return {}; }
 
   // Plain text in code page 437 on the ordinary terminal. CR, LF, backspace, tab and bell act as on a
   // teletype; every other byte shows as its glyph.

@@ -44,9 +44,10 @@ class RealHost {
   }
 
   // A value of SONVEXA_PCM that cannot be used ends the program before it starts.
-  static std::unique_ptr<SoundOut> OpenSound() {
+  std::unique_ptr<SoundOut> OpenSound() {
     std::string error;
-    std::unique_ptr<SoundOut> sound = OpenSoundOut(std::getenv("SONVEXA_PCM"), error);
+    std::unique_ptr<SoundOut> sound = OpenSoundOut(std::getenv("SONVEXA_PCM"), error,
+                                                   [this](const std::string& line) { Terminal.Note(line); });
     if (!sound) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::exit(1);

@@ -5,8 +5,8 @@
 
 namespace sonvexa {
 
-std::unique_ptr<SoundOut> OpenSoundOut(const char* pcm_setting, std::string& error) {
-  if (pcm_setting == nullptr) return std::make_unique<AudioDevice>();
+std::unique_ptr<SoundOut> OpenSoundOut(const char* pcm_setting, std::string& error, SilenceReport report) {
+  if (pcm_setting == nullptr) return std::make_unique<AudioDevice>(std::move(report));
   if (*pcm_setting == '\0') {
     error = "SONVEXA_PCM: the value is empty; it names a file or pipe";
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,8 +33,12 @@ class SoundOut {
   virtual void Drain() {}
 };
 
-// The output for the value of SONVEXA_PCM: that file when it is set, else the audio device. Empty, with
-// `error` naming the variable, when the file cannot be opened.
-std::unique_ptr<SoundOut> OpenSoundOut(const char* pcm_setting, std::string& error);
+// Takes the one line that says why the audio device stays silent.
+using SilenceReport = std::function<void(const std::string& line)>;
+
+// The output for the value of SONVEXA_PCM: that file when it is set, else the audio device, which tells
+// `report` when it cannot be opened. Empty, with `error` naming the variable, when the file cannot be
+// opened.
+std::unique_ptr<SoundOut> OpenSoundOut(const char* pcm_setting, std::string& error, SilenceReport report);
 
 }  // namespace sonvexa

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -421,6 +422,15 @@ void SystemTerminal::LeaveScreen() {
   endwin();
   screen_->Active = false;
   signals.ResetLength = 0;
+  for (const std::string& line : std::exchange(notes_, {})) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void SystemTerminal::Note(const std::string& line) {
+  if (!(screen_ && screen_->Active)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  } else if (std::ranges::find(notes_, line) == notes_.end()) {
+    notes_.push_back(line);
+  }
 }
 
 void SystemTerminal::EndScreen() { LeaveScreen(); }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host_terminal.h"
@@ -41,6 +42,8 @@ class SystemTerminal final : public HostTerminal {
   void ContinueScreen(const TextPicture& picture) override;
   bool HandScreenToParent() override;
   void Bell() override;
+  void Note(const std::string& line) override;
+  std::vector<std::string> TakeNotes() override { return std::exchange(notes_, {}); }
   void Write(std::string_view text) override;
   std::optional<TerminalEvent> Poll() override;
   bool InputEnded() const override;
@@ -67,8 +70,9 @@ class SystemTerminal final : public HostTerminal {
   bool is_terminal_ = false;
   bool has_mouse_ = false;
   bool input_ended_ = false;
-  bool lent_screen_ = false;    // the full screen stays up for a child
-  bool handed_screen_ = false;  // and at the end for the parent
+  bool lent_screen_ = false;        // the full screen stays up for a child
+  bool handed_screen_ = false;      // and at the end for the parent
+  std::vector<std::string> notes_;  // waiting for the full screen to end
   std::chrono::steady_clock::time_point last_input_{};
   std::chrono::steady_clock::time_point last_picture_{};
   TerminalInput input_;

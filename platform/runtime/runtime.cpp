@@ -99,6 +99,9 @@ void Runtime::TakeBackTerminal(bool suite_child) {
   }
   Host.Terminal.TakeBackFromChild(left);
   Devices.Screen.Redraw();
+  if (suite_child && Dos.Shared) {
+    for (const std::string& line : Dos.Shared->TakeNotes()) Host.Terminal.Note(line);
+  }
 }
 
 void Runtime::ContinueFromParent() {
@@ -119,6 +122,8 @@ void Runtime::HandBackToParent() {
   Devices.Screen.Flush();
   Dos.Shared->SetScreen(ScreenState::Capture(Machine.Memory));
   Dos.Shared->SetScreenShown(Devices.Screen.FullScreen() && Host.Terminal.HandScreenToParent());
+  // What waits for the end of the full screen waits for the parent's.
+  if (Dos.Shared->ScreenShown()) Dos.Shared->AddNotes(Host.Terminal.TakeNotes());
 }
 
 void Runtime::Break() {

@@ -123,6 +123,20 @@ TEST(SharedBlockTest, ADriveRootWithoutItsEndIsNotTaken) {
   EXPECT_FALSE(block.Drives().Exists(0));
 }
 
+// A child's held lines reach the parent whole and once; what does not fit, and a line that would
+// break in two, stay out.
+TEST(SharedBlockTest, NotesGoToTheParentWholeAndOnce) {
+  std::vector<uint8_t> bytes(SharedBlock::Size);
+  SharedBlock block = SharedBlock::Format(bytes, MixerStart());
+  block.AddNotes({"sonvexa: no sound", "two\nlines"});
+  block.AddNotes({std::string(SharedBlock::NotesCapacity, 'x'), "second"});
+  EXPECT_THAT(block.TakeNotes(), testing::ElementsAre("sonvexa: no sound", "second"));
+  EXPECT_TRUE(block.TakeNotes().empty());
+  // A writer that left no closing zero gives nothing.
+  std::memset(bytes.data() + offsetof(SharedBlock::Layout, Notes), '\n', SharedBlock::NotesCapacity);
+  EXPECT_TRUE(block.TakeNotes().empty());
+}
+
 // The suite's own programs find the block at the descriptor where they look; any other gets nothing there.
 class SuiteChildTest : public testing::Test, protected test::DosOnTempDir {
  protected:
