@@ -161,6 +161,14 @@ void SbAccess::DspWriteByteWait(uint8_t value) {
   machine_.Out(base_ + DspWrite, value);
 }
 
+// Waits as long as no byte is there; after 65,536 reads the DSP has gone, and what the data port holds
+// is read all the same.
+uint8_t SbAccess::DspReadByteWait() {
+  for (uint32_t poll = 0; poll < IrqPolls && !Bit(machine_.In(base_ + DspReadStatus), DspFlagBit); ++poll) {
+  }
+  return machine_.In(base_ + DspReadData);
+}
+
 bool SbAccess::WaitFmStatus(uint8_t expected) {
   for (int read = 0; read < FmStatusReads; ++read) {
     if ((machine_.In(base_ + FmStatus) & FmStatusBits) == (expected & FmStatusBits)) return true;

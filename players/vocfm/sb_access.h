@@ -47,7 +47,9 @@ class SbAccess {
   int ResetDsp();
   bool DspReadByte(uint8_t& value);
   bool DspWriteByte(uint8_t value);
+  // For a DSP that has already answered: they wait far longer than 512 reads, but not for ever.
   void DspWriteByteWait(uint8_t value);
+  uint8_t DspReadByteWait();
   bool WaitFmStatus(uint8_t expected);
   void CalibrateFmDelay();
   void WriteFmRegister(uint8_t reg, uint8_t value);
