@@ -249,11 +249,16 @@ TEST_F(AdvancedPlayerTest, WithoutACardItAsksForOneAndEndsInOrder) {
       std::filesystem::remove(Dir / "SUITE/SONVEX.CFG");
     }
     std::string screen;
+    std::string title_row;
     At([&] { return Screen().All().find("Fatal Error") != std::string::npos; },
-       [&] { screen = Screen().All(); });
+       [&] {
+         screen = Screen().All();
+         title_row = Screen().Text(1, 11, 80);
+       });
     Esc();
     EXPECT_EQ(Play(c.Card), 0);
     EXPECT_THAT(screen, HasSubstr("choose a Sound Blaster"));
+    EXPECT_THAT(title_row, HasSubstr(" Fatal Error ")) << "the box fits the screen at its row";
     EXPECT_FALSE(Dir.Has("TEMP/THEREISX.TMP"));
   }
 }
