@@ -146,9 +146,15 @@ uint8_t MouseKeys::WaitHotSpot(HotSpotList spots, uint8_t count) {
   for (;;) {
     KeyCode event = 0;
     const auto x = static_cast<int16_t>(MouseX()), y = static_cast<int16_t>(MouseY());
-    if (MouseLeftDown()) event = MouseClickCode;
-    // The key test waits a slice when no key is there, so this loop does not spin.
-    if (console_.KeyPressed()) event = ReadKeyCode();
+    if (!MousePresent()) {
+      // Only a key can answer, so wait for one: after the last key of the input that ends the program
+      // instead of waiting for ever.
+      event = ReadKeyCode();
+    } else {
+      if (MouseLeftDown()) event = MouseClickCode;
+      // The key test waits a slice when no key is there, so this loop does not spin.
+      if (console_.KeyPressed()) event = ReadKeyCode();
+    }
     if (event == 0) continue;
     for (uint8_t n = 1; n <= count && n <= HotSpotCount; ++n) {
       const HotSpot& spot = spots[n];

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
+#include "platform/pc/program_end.h"
 #include "tests/support/fake_host.h"
 
 namespace sonvexa {
@@ -127,6 +130,23 @@ TEST_F(NoMouseTest, EveryQueryAnswersZeroSoAnyKeyChoosesTheSpotAtTheOrigin) {
   SetHotSpot(spots, 2, 0, 0, 8, 8, KeyF10);
   terminal_.Type("q");
   EXPECT_EQ(keys_.WaitHotSpot(spots, 2), 2);
+}
+
+TEST_F(NoMouseTest, AWaitAfterTheLastKeyEndsTheProgram) {
+  HotSpotList spots;
+  SetHotSpot(spots, 1, 100, 100, 200, 200, KeyEnter);  // away from the pointer at the origin
+  terminal_.Type("x");
+  terminal_.Ended = true;
+  int polls = 0;
+  terminal_.OnPoll = [&] {
+    if (++polls > 1000) throw std::runtime_error("the wait went on after the end of the input");
+  };
+  try {
+    keys_.WaitHotSpot(spots, 1);
+    ADD_FAILURE() << "a spot was chosen";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, BreakExitCode);
+  }
 }
 
 TEST(CellToPixelTest, CellsAreEightPixels) {
