@@ -23,7 +23,8 @@ Machine::Machine(HostClock& clock)
 
 void Machine::Idle(Clocks at_most) {
   // Input cuts a sleep short; a stream of it must not drive the machine ahead of the host.
-  if (Lead() < SliceLength) RunSlice(std::min(at_most, SliceLength));
+  const Clocks slice = Quiet && Quiet() ? QuietSliceLength : SliceLength;
+  if (Lead() < slice) RunSlice(std::min(at_most, slice));
   if (const Clocks lead = Lead(); lead > Clocks::zero()) clock_.Sleep(ToNanoseconds(lead));
 }
 

@@ -31,6 +31,9 @@ class Machine {
  public:
   static constexpr Clocks PortAccessTime{1};
   static constexpr Clocks SliceLength = ToClocks(std::chrono::milliseconds(20));
+  // The slice of a wait for a key while the machine has made no sound yet: nothing is there to keep
+  // fed, and the key cuts the sleep short, so the host is woken five times less often.
+  static constexpr Clocks QuietSliceLength = ToClocks(std::chrono::milliseconds(100));
 
   explicit Machine(HostClock& clock);
 
@@ -54,15 +57,20 @@ class Machine {
     } while (Time.Step(end));
   }
 
-  // The one way to wait: runs the machine for a slice and sleeps until the host has caught up.
-  void Idle(Clocks at_most = SliceLength);
+  // The one way to wait: runs the machine for a slice, at most `at_most`, and sleeps until the host has
+  // caught up.
+  void Idle(Clocks at_most = Clocks::max());
   void Delay(Clocks duration);
+  // A wait on a flag that an interrupt sets keeps to ordinary slices, so that it ends soon after.
   void IdleUntil(std::predicate auto done) {
-    while (!done()) Idle();
+    while (!done()) Idle(SliceLength);
   }
 
   // Makes up for the host time that long work has taken, so that the music goes on. Never sleeps.
   void CatchUp();
+
+  // True while the machine has made no sound yet; the sound hardware sets it. Unset: never quiet.
+  std::function<bool()> Quiet;
 
   bool InterruptsEnabled() const { return interrupts_enabled_; }
   void DisableInterrupts() { interrupts_enabled_ = false; }

@@ -34,6 +34,16 @@ class LowPass {
     }
   }
 
+  // True once what is left of the past lies below anything that can be heard (about -140 dB), which
+  // is then let go: a silent input now gives silence.
+  bool Resting() {
+    for (Section& s : sections_) {
+      if (std::abs(s.Z1) > RestLevel || std::abs(s.Z2) > RestLevel) return false;
+    }
+    for (Section& s : sections_) s.Z1 = s.Z2 = 0;
+    return true;
+  }
+
   float operator()(float x) {
     for (Section& s : sections_) {
       const float y = s.B0 * x + s.Z1;
@@ -49,6 +59,8 @@ class LowPass {
     float B0 = 0, B1 = 0, B2 = 0, A1 = 0, A2 = 0;
     float Z1 = 0, Z2 = 0;
   };
+
+  static constexpr float RestLevel = 1e-7F;
 
   std::array<Section, Order / 2> sections_{};
 };

@@ -451,6 +451,8 @@ void SoundBlasterCard::Filter(Clocks time) {
   voice_.TakeFinished(time, frames_);
   for (size_t k = 0; k < frames_.size(); ++k) {
     const StereoFrame& frame = frames_[k];
+    // Silence through filters at rest stays silence, and adds nothing to the bus.
+    if (frame.Left == 0 && frame.Right == 0 && filters_[0].Resting() && filters_[1].Resting()) continue;
     bus_.AddFrame(first + static_cast<int64_t>(k), filters_[0](frame.Left), filters_[1](frame.Right));
   }
   // The frame in which the filter went off is passed on once it has ended; nothing is laid here after it.

@@ -87,9 +87,11 @@ SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::s
       ApplyMixer();
     }
   }
+  machine.Quiet = [this] { return !stage_.Started(); };
 }
 
 SoundSystem::~SoundSystem() {
+  machine_.Quiet = nullptr;
   Flush();
   samples_.clear();
   stage_.FadeOut(samples_);
