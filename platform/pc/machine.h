@@ -32,8 +32,8 @@ class Machine {
   static constexpr Clocks PortAccessTime{1};
   static constexpr Clocks SliceLength = ToClocks(std::chrono::milliseconds(20));
   // The slice of a wait for a key while the machine has made no sound yet: nothing is there to keep
-  // fed, and the key cuts the sleep short, so the host is woken five times less often.
-  static constexpr Clocks QuietSliceLength = ToClocks(std::chrono::milliseconds(100));
+  // fed, and the key cuts the sleep short, so the host is woken four times a second instead of fifty.
+  static constexpr Clocks QuietSliceLength = ToClocks(std::chrono::milliseconds(250));
 
   explicit Machine(HostClock& clock);
 
