@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The standard player's figures in a real terminal: CPU share, memory, first sound and key to sound.
+"""A module player's figures in a real terminal: CPU share, memory, first sound and key to sound.
 
     bench/player_figures.py SUITE_DIR MODULE [--seconds S] [--trials N] [--sound pipe|device]
+                            [--program SXPCLASS.OVL|SXPADV.OVL]
 
 Plays MODULE (an 8-channel module is the usual load) with the channel view on an 80x25 tmux window at
 22 kHz. The sound goes to a pipe: through SONVEXA_PCM, or through the audio device and its queue to SDL's
@@ -48,6 +49,7 @@ def main():
     parser.add_argument("--device", default="SoundBlaster Pro (DMA)")
     parser.add_argument("--trials", type=int, default=5)
     parser.add_argument("--sound", choices=("pipe", "device"), default="pipe")
+    parser.add_argument("--program", default="SXPCLASS.OVL", help="SXPCLASS.OVL or SXPADV.OVL")
     args = parser.parse_args()
 
     place = Workplace(args.suite, config_text(args.device, args.rate), args.sound)
@@ -55,7 +57,7 @@ def main():
     shutil.copy(args.module, os.path.join(place.music, name))
     term = Terminal()
     try:
-        term.start(place.command("SXPCLASS.OVL", name))
+        term.start(place.command(args.program, name))
         if not term.wait_for("Mix rate"):
             sys.exit("the playing screen never showed:\n" + term.screen())
         pid = term.pane_pid()
