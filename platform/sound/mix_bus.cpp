@@ -22,14 +22,18 @@ void MixBus::AddHeld(Clocks from, Clocks to, float left, float right) {
   int64_t begin = std::max(Position(from), first_ * ClocksPerSecond);
   const int64_t end = Position(to);
   constexpr float Scale = 1.0F / ClocksPerSecond;
-  while (begin < end) {
-    const int64_t frame = begin / ClocksPerSecond;
-    const int64_t frame_end = std::min(end, (frame + 1) * ClocksPerSecond);
+  if (begin >= end) return;
+  // The open frames reach the last one at once; from the first, the frames follow one another.
+  At((end - 1) / ClocksPerSecond);
+  int64_t frame = begin / ClocksPerSecond;
+  int64_t frame_start = frame * ClocksPerSecond;
+  for (auto f = open_.begin() + (frame - first_); begin < end; ++f) {
+    const int64_t frame_end = std::min(end, frame_start + ClocksPerSecond);
     const float share = static_cast<float>(frame_end - begin) * Scale;
-    StereoFrame& f = At(frame);
-    f.Left += left * share;
-    f.Right += right * share;
+    f->Left += left * share;
+    f->Right += right * share;
     begin = frame_end;
+    frame_start += ClocksPerSecond;
   }
 }
 
