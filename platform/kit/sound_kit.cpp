@@ -95,6 +95,25 @@ bool IsModTag(std::string_view tag) {
          std::isdigit(static_cast<unsigned char>(tag[1])) && tag.substr(2) == "CH";
 }
 
+// Whether a MOD holds every pattern that its order table names: the library plays one that stops short
+// of them as if it were whole, and may then write outside its own memory.
+bool ModHoldsItsPatterns(const ByteView file) {
+  constexpr size_t OrdersAt = 952;
+  constexpr size_t OrderEntries = 128;
+  constexpr size_t TagAt = 1080;
+  constexpr size_t PatternsAt = 1084;
+  constexpr size_t RowsAndBytes = 64 * 4;  // a pattern's rows, times the bytes of one channel's cell
+  const std::string_view tag = file.Text(TagAt, 4);
+  size_t channels = 4;
+  if (tag == "6CHN") channels = 6;
+  if (tag == "8CHN" || tag == "FLT8" || tag == "CD81") channels = 8;
+  if (tag.size() == 4 && tag.substr(2) == "CH")
+    channels = static_cast<size_t>((tag[0] - '0') * 10 + (tag[1] - '0'));
+  uint8_t highest = 0;
+  for (size_t i = 0; i < OrderEntries; ++i) highest = std::max(highest, file.Byte(OrdersAt + i));
+  return file.Size() >= PatternsAt + (highest + size_t{1}) * channels * RowsAndBytes;
+}
+
 Format DetectFormat(const ByteView file) {
   constexpr size_t AmfVersion = 3;    // 10 to 14
   constexpr size_t S3mTag = 44;       // "SCRM"
@@ -293,6 +312,10 @@ KitModule* SoundKit::Load(std::span<const uint8_t> file, uint16_t options, bool 
   const Format format = DetectFormat(ByteView(file));
   if (format == Format::Unknown || (amf_only && format != Format::Amf)) {
     ModuleLoadError = load_result::UnknownFormat;
+    return nullptr;
+  }
+  if (format == Format::Mod && !ModHoldsItsPatterns(ByteView(file))) {
+    ModuleLoadError = load_result::Unreadable;
     return nullptr;
   }
   std::optional<AmfLayout> amf;

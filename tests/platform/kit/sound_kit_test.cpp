@@ -82,6 +82,9 @@ TEST(SoundKit, RefusesWhatItCannotRead) {
   const std::vector<uint8_t> mod = TinyMod();
   std::vector<uint8_t> not_a_module(4096, 0x41);
   std::vector<uint8_t> cut(mod.begin(), mod.begin() + 1200);
+  // An order entry past the song's end still names a pattern, which the file must hold.
+  std::vector<uint8_t> missing_pattern = mod;
+  missing_pattern[952 + 100] = 200;
   std::vector<uint8_t> s3m_tag(256, 0);
   std::copy_n("SCRM", 4, s3m_tag.begin() + 44);
   struct Case {
@@ -96,6 +99,7 @@ TEST(SoundKit, RefusesWhatItCannotRead) {
       {"a MOD where AMF alone is taken", mod, true, load_result::UnknownFormat},
       {"an S3M tag on nothing", s3m_tag, false, load_result::Unreadable},
       {"a MOD cut in its pattern", cut, false, load_result::Unreadable},
+      {"a MOD without a pattern that its orders name", missing_pattern, false, load_result::Unreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
