@@ -107,8 +107,9 @@ bool ModHoldsItsPatterns(const ByteView file) {
   size_t channels = 4;
   if (tag == "6CHN") channels = 6;
   if (tag == "8CHN" || tag == "FLT8" || tag == "CD81") channels = 8;
-  if (tag.size() == 4 && tag.substr(2) == "CH")
-    channels = static_cast<size_t>((tag[0] - '0') * 10 + (tag[1] - '0'));
+  if (tag.size() == 4 && tag.substr(2) == "CH") {
+    channels = static_cast<size_t>(tag[0] - '0') * 10 + static_cast<size_t>(tag[1] - '0');
+  }
   uint8_t highest = 0;
   for (size_t i = 0; i < OrderEntries; ++i) highest = std::max(highest, file.Byte(OrdersAt + i));
   return file.Size() >= PatternsAt + (highest + size_t{1}) * channels * RowsAndBytes;
