@@ -8,7 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sound/sound_system.h"
 #include "players/vocfm/sxpfm.h"
-#include "tests/support/dos_on_temp_dir.h"
+#include "sxpfm_session.h"
 #include "voc_file.h"
 
 namespace sonvexa {
@@ -21,31 +21,7 @@ using test::Drum;
 using test::OneSecondOfA;
 using test::Sine;
 
-struct Session : test::DosOnTempDir {
-  int Play(const std::string& tail, bool fm_driver = true) {
-    sonvexa::Host host = Host.Interfaces();
-    Runtime runtime(host, Pc, System,
-                    {.ProgramPath = "D:\\SXPFM.OVL", .Parameters = {tail}, .Environment = {"TMP=D:\\"}});
-    return runtime.Run([&](Runtime& rt) {
-      SoundSystem sound(Pc, Host.Sound, SoundCard::SbPro);
-      try {
-        vocfm::RunSxpfm(rt, fm_driver);
-      } catch (const ProgramEnd&) {
-        sound.Flush();
-        throw;
-      }
-      sound.Flush();
-    });
-  }
-
-  Heard Sound() const {
-    Heard heard;
-    for (size_t i = 0; i < Host.Sound.Samples.size(); i += 2) heard.Left.push_back(Host.Sound.Samples[i]);
-    return heard;
-  }
-
-  bool Marker() const { return Dir.Has("EXTERROR.TMP"); }
-};
+using Session = test::SxpfmSession;
 
 TEST(CmfTest, PlaysTheNoteInTuneAndInTimeToTheEnd) {
   Session run;
@@ -105,7 +81,7 @@ TEST(CmfTest, AFileThatCannotBeMusicIsAFailure) {
   for (const auto& c : cases) {
     Session run;
     run.Dir.Write("BAD.CMF", c.File);
-    EXPECT_EQ(run.Play("D:\\BAD.CMF", c.Driver), 0) << c.What;
+    EXPECT_EQ(run.Play("D:\\BAD.CMF", SoundCard::SbPro, c.Driver), 0) << c.What;
     EXPECT_TRUE(run.Marker()) << c.What;
     EXPECT_EQ(run.Sound().SoundingSeconds(), 0) << c.What;
   }

@@ -9,7 +9,7 @@
 #include "players/vocfm/sb_access.h"
 #include "players/vocfm/sxpfm.h"
 #include "players/vocfm/voc_cmf_player.h"
-#include "tests/support/dos_on_temp_dir.h"
+#include "sxpfm_session.h"
 #include "voc_file.h"
 
 namespace sonvexa {
@@ -18,32 +18,7 @@ namespace {
 using test::Heard;
 using test::VocFile;
 
-// One run of the program on its own machine, with TMP on drive D:.
-struct Session : test::DosOnTempDir {
-  int Play(const std::string& tail, SoundCard card = SoundCard::SbPro) {
-    sonvexa::Host host = Host.Interfaces();
-    Runtime runtime(host, Pc, System,
-                    {.ProgramPath = "D:\\SXPFM.OVL", .Parameters = {tail}, .Environment = {"TMP=D:\\"}});
-    return runtime.Run([&](Runtime& rt) {
-      SoundSystem sound(Pc, Host.Sound, card);
-      try {
-        vocfm::RunSxpfm(rt);
-      } catch (const ProgramEnd&) {
-        sound.Flush();
-        throw;
-      }
-      sound.Flush();
-    });
-  }
-
-  Heard Sound() const {
-    Heard heard;
-    for (size_t i = 0; i < Host.Sound.Samples.size(); i += 2) heard.Left.push_back(Host.Sound.Samples[i]);
-    return heard;
-  }
-
-  bool Marker() const { return Dir.Has("EXTERROR.TMP"); }
-};
+using Session = test::SxpfmSession;
 
 // 1,000,000 / (256 - 165) bytes a second, the rate nearest 11 kHz that a time constant gives.
 constexpr uint8_t TimeConstant11k = 165;
