@@ -16,7 +16,6 @@ constexpr uint8_t OrdinaryFiles = 0x20;
 constexpr uint8_t AllFiles = 0x27;  // hidden and system too
 constexpr uint8_t PlainAttribute = 0x20;
 constexpr size_t CopyBlock = 5120;
-constexpr size_t MostTargetLength = 70;
 
 uint8_t LowByte(DosError error) { return static_cast<uint8_t>(Code(error)); }
 
@@ -178,8 +177,9 @@ void FileUtil::CopyFiles(std::string_view mask, std::string_view destination, ui
   const std::string source_dir = AddBackslash(ExtractDir(mask));
   const std::string target_dir = AddBackslash(ExtractDir(destination));
   do {
-    const std::string target =
-        Cut(onto_one_name ? std::string(destination) : target_dir + record.Name, MostTargetLength);
+    // Not cut: a directory as deep as DOS allows and a full name make 79 characters, and a shorter name
+    // would be another file.
+    const std::string target = onto_one_name ? std::string(destination) : target_dir + record.Name;
     CopyFile(source_dir + record.Name, target, error, move);
   } while (error == 0 && dos_.FindNext(record) == DosError::None);
 }

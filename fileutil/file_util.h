@@ -14,7 +14,8 @@
 
 namespace sonvexa {
 
-constexpr size_t MostDosNameLength = 64;
+// The longest name that DOS takes: a directory as deep as it goes and a full 8.3 name.
+constexpr size_t MostDosNameLength = MostDosPathLength;
 constexpr uint16_t FailedHandle = 0xFFFF;
 
 std::string CharStr(uint8_t count, char ch);
@@ -56,7 +57,7 @@ class FileUtil {
   // `destination` names. Moving several files onto one name gives error 5 before anything is touched.
   void CopyFiles(std::string_view mask, std::string_view destination, uint8_t& error, uint8_t move);
 
-  // The name that the create and erase calls hand to DOS: cut to 64, without trailing blanks and
+  // The name that the create and erase calls hand to DOS: cut to 79, without trailing blanks and
   // control characters, "Nul" when nothing is left.
   void SetDosName(std::string_view name);
   // Creates or empties a file and returns its handle; on failure writes " DOS error [...] on file

@@ -167,6 +167,32 @@ TEST_F(FileUtilTest, CopyFilesByMask) {
   EXPECT_NE(error_, 0);
 }
 
+TEST_F(FileUtilTest, NamesInTheDeepestDirectoryAreNotCut) {
+  // Seven levels make the longest directory DOS takes; a full name there runs to 78 characters.
+  std::filesystem::path deep = Dir.Path();
+  std::string dos_dir = "D:\\";
+  for (int level = 0; level < 7; ++level) {
+    deep /= "DIRECTRY";
+    dos_dir += "DIRECTRY\\";
+  }
+  std::filesystem::create_directories(deep);
+  Dir.Write("LONGNAME.MOD", "x");
+
+  files_.CopyFiles("D:\\LONGNAME.MOD", dos_dir, error_, 0);
+  EXPECT_EQ(error_, 0);
+  EXPECT_TRUE(std::filesystem::exists(deep / "LONGNAME.MOD"));
+
+  const uint16_t marker = files_.DosCreate(dos_dir + "THEREISX.TMP");
+  ASSERT_NE(marker, FailedHandle);
+  files_.DosCloseHandle(marker);
+  EXPECT_TRUE(std::filesystem::exists(deep / "THEREISX.TMP"));
+  files_.DosErase(dos_dir + "THEREISX.TMP");
+  EXPECT_FALSE(std::filesystem::exists(deep / "THEREISX.TMP"));
+
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep.parent_path()), {}), 1);
+}
+
 TEST_F(FileUtilTest, RenameReportsDosErrors) {
   Dir.Write("A.MOD", "a");
   Dir.Write("B.MOD", "b");
@@ -195,8 +221,8 @@ TEST_F(FileUtilTest, CreateReportsItsFailureOnTheConsole) {
             " DOS error [dir not found] on file [D:\\NODIR\\X.MOD] \n");
   EXPECT_EQ(Dir.Read("LOCKED.MOD"), "x");
 
-  files_.SetDosName(std::string(70, 'N'));
-  EXPECT_EQ(files_.DosName.size(), 64U);
+  files_.SetDosName(std::string(90, 'N'));
+  EXPECT_EQ(files_.DosName.size(), 79U);
 
   files_.DosErase("D:\\HERE.MOD");
   files_.DosErase("D:\\HERE.MOD");
