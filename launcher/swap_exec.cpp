@@ -7,6 +7,7 @@
 #include "platform/dos/ems_driver.h"
 #include "platform/dos/xms_driver.h"
 #include "platform/pc/bits.h"
+#include "platform/pc/byte_view.h"
 
 namespace sonvexa {
 namespace {
@@ -15,8 +16,26 @@ constexpr uint16_t ChunkParagraphs = 2048;  // 32 KB a DOS call
 constexpr uint8_t HiddenAttribute = 2;
 constexpr uint32_t ParagraphBytes = 16;
 
-std::span<const uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+// The two sides of an EMS move: a piece of the launcher, and `position` bytes into the allocation.
+EmsRegion::Side Conventional(uint16_t segment) {
+  return {.Type = 0, .Handle = 0, .Offset = 0, .SegmentOrPage = segment};
+}
+EmsRegion::Side Expanded(uint16_t handle, uint32_t position) {
+  return {.Type = 1,
+          .Handle = handle,
+          .Offset = static_cast<uint16_t>(position % EmsDriver::PageSize),
+          .SegmentOrPage = static_cast<uint16_t>(position / EmsDriver::PageSize)};
+}
+
+// Walks a piece in runs of at most 32 KB, as the disk moves it; stops at the first run that `step`
+// answers false for.
+template <typename Step>
+bool ForEachRun(uint16_t segment, uint16_t paragraphs, Step step) {
+  for (uint32_t done = 0; done < paragraphs; done += ChunkParagraphs) {
+    const uint32_t run = std::min<uint32_t>(ChunkParagraphs, paragraphs - done);
+    if (!step(FarPtr{static_cast<uint16_t>(segment + done), 0}, size_t{run} * ParagraphBytes)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -31,6 +50,18 @@ uint32_t SwapExec::TotalParagraphs() const {
   uint32_t total = 0;
   for (size_t n = 0; n < PieceCount(); ++n) total += PieceAt(n).Paragraphs;
   return total;
+}
+
+template <typename Move>
+bool SwapExec::ForEachPiece(Move move) const {
+  uint32_t position = 0;
+  for (size_t n = 0; n < PieceCount(); ++n) {
+    const Piece& piece = PieceAt(n);
+    const uint32_t length = uint32_t{piece.Paragraphs} * ParagraphBytes;
+    if (length != 0 && !move(piece, position, length)) return false;
+    position += length;
+  }
+  return true;
 }
 
 uint16_t SwapExec::Run(std::string_view path, std::string_view tail, std::string_view swap_file,
@@ -115,45 +146,28 @@ bool SwapExec::SwapOutXms() {
   XmsDriver& xms = rt_.Dos.Xms;
   const uint32_t kilobytes = TotalParagraphs() / 64 + 1;
   if (kilobytes > 0xFFFF || xms.Allocate(static_cast<uint16_t>(kilobytes), handle_) != 0) return false;
-  uint32_t position = 0;
-  for (size_t n = 0; n < PieceCount(); ++n) {
-    const Piece& piece = PieceAt(n);
-    const XmsMove move{.Length = piece.Paragraphs * ParagraphBytes,
-                       .SourceHandle = 0,
-                       .SourceOffset = uint32_t{piece.Segment} << 16,
-                       .DestinationHandle = handle_,
-                       .DestinationOffset = position};
-    if (move.Length != 0 && xms.Move(move) != 0) {
-      xms.Free(handle_);
-      return false;
-    }
-    position += move.Length;
-  }
-  return true;
+  const bool stored = ForEachPiece([&](const Piece& piece, uint32_t position, uint32_t length) {
+    return xms.Move({.Length = length,
+                     .SourceHandle = 0,
+                     .SourceOffset = uint32_t{piece.Segment} << 16,
+                     .DestinationHandle = handle_,
+                     .DestinationOffset = position}) == 0;
+  });
+  if (!stored) xms.Free(handle_);
+  return stored;
 }
 
 bool SwapExec::SwapOutEms() {
   EmsDriver& ems = rt_.Dos.Ems;
   const uint32_t pages = TotalParagraphs() / 1024 + 1;
   if (pages > 0xFFFF || ems.Allocate(static_cast<uint16_t>(pages), handle_) != 0) return false;
-  uint32_t position = 0;
-  for (size_t n = 0; n < PieceCount(); ++n) {
-    const Piece& piece = PieceAt(n);
-    const uint32_t length = piece.Paragraphs * ParagraphBytes;
+  const bool stored = ForEachPiece([&](const Piece& piece, uint32_t position, uint32_t length) {
     const EmsRegion region{
-        .Length = length,
-        .Source = {.Type = 0, .Handle = 0, .Offset = 0, .SegmentOrPage = piece.Segment},
-        .Destination = {.Type = 1,
-                        .Handle = handle_,
-                        .Offset = static_cast<uint16_t>(position & 0x3FFF),
-                        .SegmentOrPage = static_cast<uint16_t>(position / EmsDriver::PageSize)}};
-    if (length != 0 && ems.MoveRegion(region, false) != 0) {
-      ems.Release(handle_);
-      return false;
-    }
-    position += length;
-  }
-  return true;
+        .Length = length, .Source = Conventional(piece.Segment), .Destination = Expanded(handle_, position)};
+    return ems.MoveRegion(region, false) == 0;
+  });
+  if (!stored) ems.Release(handle_);
+  return stored;
 }
 
 bool SwapExec::SwapOutDisk() {
@@ -163,18 +177,12 @@ bool SwapExec::SwapOutDisk() {
   const DosResult<uint16_t> created = rt_.Dos.CreateNew(swap_name_, HiddenAttribute);
   if (!created.Ok()) return false;
   handle_ = created.Value;
-  bool written = true;
-  for (size_t n = 0; n < PieceCount() && written; ++n) {
-    const Piece& piece = PieceAt(n);
-    for (uint32_t done = 0; done < piece.Paragraphs && written;) {
-      const uint32_t chunk = std::min<uint32_t>(ChunkParagraphs, piece.Paragraphs - done);
-      const FarPtr from{static_cast<uint16_t>(piece.Segment + done), 0};
-      const size_t length = chunk * ParagraphBytes;
+  const bool written = ForEachPiece([&](const Piece& piece, uint32_t /*position*/, uint32_t /*length*/) {
+    return ForEachRun(piece.Segment, piece.Paragraphs, [&](FarPtr from, size_t length) {
       const DosResult<size_t> wrote = rt_.Dos.Write(handle_, rt_.Machine.Memory.Bytes(from, length));
-      written = wrote.Ok() && wrote.Value == length;
-      done += chunk;
-    }
-  }
+      return wrote.Ok() && wrote.Value == length;
+    });
+  });
   rt_.Dos.Close(handle_);
   // A part of an image is of no use to anybody.
   if (!written) rt_.Dos.Erase(swap_name_);
@@ -189,12 +197,10 @@ void SwapExec::WipeSwappedMemory() {
       ++piece.Segment;
       --piece.Paragraphs;
     }
-    for (uint32_t done = 0; done < piece.Paragraphs; done += ChunkParagraphs) {
-      const uint32_t chunk = std::min<uint32_t>(ChunkParagraphs, piece.Paragraphs - done);
-      std::ranges::fill(
-          rt_.Machine.Memory.Bytes({static_cast<uint16_t>(piece.Segment + done), 0}, chunk * ParagraphBytes),
-          0);
-    }
+    ForEachRun(piece.Segment, piece.Paragraphs, [&](FarPtr at, size_t length) {
+      std::ranges::fill(rt_.Machine.Memory.Bytes(at, length), 0);
+      return true;
+    });
   }
 }
 
@@ -241,39 +247,24 @@ bool SwapExec::SwapIn() {
 
 bool SwapExec::SwapInXms() {
   XmsDriver& xms = rt_.Dos.Xms;
-  bool loaded = true;
-  uint32_t position = 0;
-  for (size_t n = 0; n < PieceCount() && loaded; ++n) {
-    const Piece& piece = PieceAt(n);
-    const XmsMove move{.Length = piece.Paragraphs * ParagraphBytes,
-                       .SourceHandle = handle_,
-                       .SourceOffset = position,
-                       .DestinationHandle = 0,
-                       .DestinationOffset = uint32_t{piece.Segment} << 16};
-    loaded = move.Length == 0 || xms.Move(move) == 0;
-    position += move.Length;
-  }
+  const bool loaded = ForEachPiece([&](const Piece& piece, uint32_t position, uint32_t length) {
+    return xms.Move({.Length = length,
+                     .SourceHandle = handle_,
+                     .SourceOffset = position,
+                     .DestinationHandle = 0,
+                     .DestinationOffset = uint32_t{piece.Segment} << 16}) == 0;
+  });
   xms.Free(handle_);
   return loaded;
 }
 
 bool SwapExec::SwapInEms() {
   EmsDriver& ems = rt_.Dos.Ems;
-  bool loaded = true;
-  uint32_t position = 0;
-  for (size_t n = 0; n < PieceCount() && loaded; ++n) {
-    const Piece& piece = PieceAt(n);
-    const uint32_t length = piece.Paragraphs * ParagraphBytes;
+  const bool loaded = ForEachPiece([&](const Piece& piece, uint32_t position, uint32_t length) {
     const EmsRegion region{
-        .Length = length,
-        .Source = {.Type = 1,
-                   .Handle = handle_,
-                   .Offset = static_cast<uint16_t>(position & 0x3FFF),
-                   .SegmentOrPage = static_cast<uint16_t>(position / EmsDriver::PageSize)},
-        .Destination = {.Type = 0, .Handle = 0, .Offset = 0, .SegmentOrPage = piece.Segment}};
-    loaded = length == 0 || ems.MoveRegion(region, false) == 0;
-    position += length;
-  }
+        .Length = length, .Source = Expanded(handle_, position), .Destination = Conventional(piece.Segment)};
+    return ems.MoveRegion(region, false) == 0;
+  });
   ems.Release(handle_);
   return loaded;
 }
@@ -281,18 +272,12 @@ bool SwapExec::SwapInEms() {
 bool SwapExec::SwapInDisk() {
   bool loaded = false;
   if (const DosResult<uint16_t> opened = rt_.Dos.Open(swap_name_, OpenAccess::ReadWrite); opened.Ok()) {
-    loaded = true;
-    for (size_t n = 0; n < PieceCount() && loaded; ++n) {
-      const Piece& piece = PieceAt(n);
-      for (uint32_t done = 0; done < piece.Paragraphs && loaded;) {
-        const uint32_t chunk = std::min<uint32_t>(ChunkParagraphs, piece.Paragraphs - done);
-        const FarPtr to{static_cast<uint16_t>(piece.Segment + done), 0};
-        const size_t length = chunk * ParagraphBytes;
+    loaded = ForEachPiece([&](const Piece& piece, uint32_t /*position*/, uint32_t /*length*/) {
+      return ForEachRun(piece.Segment, piece.Paragraphs, [&](FarPtr to, size_t length) {
         const DosResult<size_t> read = rt_.Dos.Read(opened.Value, rt_.Machine.Memory.Bytes(to, length));
-        loaded = read.Ok() && read.Value == length;
-        done += chunk;
-      }
-    }
+        return read.Ok() && read.Value == length;
+      });
+    });
     rt_.Dos.Close(opened.Value);
   }
   rt_.Dos.Erase(swap_name_);

@@ -77,6 +77,10 @@ class SwapExec {
   size_t PieceCount() const { return 1 + block_count_; }
   const Piece& PieceAt(size_t n) const { return n == 0 ? main_ : blocks_[n - 1]; }
   uint32_t TotalParagraphs() const;
+  // Hands each piece in image order to `move` with its byte position in the image and its length, and
+  // stops at the first that `move` answers false for; pieces of no length are passed over.
+  template <typename Move>
+  bool ForEachPiece(Move move) const;
 
   Runtime& rt_;
   std::string program_;

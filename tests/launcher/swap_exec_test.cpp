@@ -74,6 +74,28 @@ TEST_F(SwapExecTest, EachMediumTakesTheImageAndGivesItBackWhole) {
   EXPECT_EQ(System.Ems.FreePages(), EmsDriver::TotalPages);
 }
 
+TEST_F(SwapExecTest, AMediumWithoutRoomHandsTheImageToTheNextAllowed) {
+  Script("CHILD", "exit 3");
+  FillMemory();
+  uint16_t all_xms = 0;
+  ASSERT_EQ(System.Xms.Allocate(XmsDriver::TotalKilobytes, all_xms), 0);
+  EXPECT_EQ(swap_.Run("D:\\CHILD", "", "D:\\SX000.SWP", swap_media::All), 3);
+  EXPECT_EQ(swap_.LastMedium, swap_media::Ems);
+
+  // Too few pages of expanded memory: the disk takes the image, and the page left stays free.
+  uint16_t most_ems = 0;
+  ASSERT_EQ(System.Ems.Allocate(EmsDriver::TotalPages - 1, most_ems), 0);
+  EXPECT_EQ(swap_.Run("D:\\CHILD", "", "D:\\SX000.SWP", swap_media::All), 3);
+  EXPECT_EQ(swap_.LastMedium, swap_media::Disk);
+  EXPECT_EQ(System.Ems.FreePages(), 1);
+  EXPECT_TRUE(MemoryIntact());
+
+  EXPECT_EQ(swap_.Run("D:\\CHILD", "", "D:\\SX000.SWP", swap_media::Xms | swap_media::Ems),
+            swap_status::NoMedium << 8);
+  System.Xms.Free(all_xms);
+  System.Ems.Release(most_ems);
+}
+
 TEST_F(SwapExecTest, BlocksOfItsOwnAboveTheProgramComeBackAtTheirPlace) {
   Script("CHILD", "exit 0");
   const uint16_t psp = run_.PrefixSegment;
