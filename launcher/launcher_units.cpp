@@ -8,6 +8,7 @@ LauncherUnits::LauncherUnits(Runtime& runtime)
       RawFile(runtime.Dos),
       Output(runtime.Machine, RawFile),
       DosUtil(runtime),
+      Intl(DosUtil),
       Keys(runtime.Machine, runtime.Devices.Text, runtime.Devices.Keyboard),
       Files(runtime, DosUtil),
       Arrays(Memory),

@@ -12,6 +12,7 @@
 #include "textui/text_ui.h"
 #include "toolbox/dos_util.h"
 #include "toolbox/dyn_array.h"
+#include "toolbox/intl_settings.h"
 #include "toolbox/memory_unit.h"
 #include "toolbox/mouse_keys.h"
 #include "toolbox/num_conv.h"
@@ -29,6 +30,7 @@ struct LauncherUnits {
   StrUtil Strings;
   NumConv Numbers;
   sonvexa::DosUtil DosUtil;
+  IntlSettings Intl;
   MouseKeys Keys;
   FileUtil Files;
   DynArrays Arrays;

@@ -6,6 +6,7 @@ PlayerUnits::PlayerUnits(Runtime& runtime)
     : Rt(runtime),
       Memory(runtime),
       DosUtil(runtime),
+      Intl(DosUtil),
       Keys(runtime.Machine, runtime.Devices.Text, runtime.Devices.Keyboard),
       Files(runtime, DosUtil),
       Ui(runtime.Machine, runtime.Devices.Video, runtime.Devices.Text, Keys, runtime.Dos) {}

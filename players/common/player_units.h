@@ -1,6 +1,6 @@
 // The units that a module player starts before it plays: the memory manager, the DOS, text and file
-// utilities and the text UI toolkit, built in start-up order on the run time and its console, and given
-// back in the reverse order.
+// utilities, the country's date and time conventions and the text UI toolkit, built in start-up order on
+// the run time and its console, and given back in the reverse order.
 #pragma once
 
 #include "fileutil/file_util.h"
@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "textui/text_ui.h"
 #include "toolbox/dos_util.h"
+#include "toolbox/intl_settings.h"
 #include "toolbox/memory_unit.h"
 #include "toolbox/mouse_keys.h"
 #include "toolbox/num_conv.h"
@@ -23,6 +24,7 @@ struct PlayerUnits {
   StrUtil Strings;
   NumConv Numbers;
   sonvexa::DosUtil DosUtil;
+  IntlSettings Intl;
   MouseKeys Keys;
   FileUtil Files;
   TextUi Ui;
