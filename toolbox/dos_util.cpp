@@ -16,6 +16,11 @@ namespace {
 constexpr char Bell = '\x07';
 constexpr int FloppyBits = 6;
 
+constexpr uint16_t GetVersionFunction = 0x3000;
+constexpr uint16_t GetCountryFunction = 0x3800;
+constexpr uint8_t LongCountryCode = 0xFF;
+constexpr uint8_t FirstCountryDos = 3;
+
 }  // namespace
 
 std::string AddBackslash(std::string_view path) {
@@ -86,28 +91,8 @@ std::string DosUtil::ErrorText(uint8_t code) {
   return std::string(ErrorMessage(code, italian ? MessageLanguage::Italian : MessageLanguage::English));
 }
 
-void DosUtil::SaveExitProc() { base_exit_depth_ = runtime_.Exits.Depth(); }
-
-void DosUtil::RestoreExitProc() { runtime_.Exits.DropAfter(base_exit_depth_); }
-
-void DosUtil::QuitProgram() {
-  RestoreExitProc();
-  Halt(0);
-}
-
-}  // namespace sonvexa
-
-namespace sonvexa {
-namespace {
-
-constexpr uint16_t GetCountryFunction = 0x3800;
-constexpr uint8_t LongCountryCode = 0xFF;
-constexpr uint8_t FirstCountryDos = 3;
-
-}  // namespace
-
 void DosUtil::GetCountry(uint16_t code, CountryRecord& info) {
-  DosUtilRegs = {.AX = 0x3000};
+  DosUtilRegs = {.AX = GetVersionFunction};
   CallDos(runtime_.Machine, DosUtilRegs);
   if (DosUtilRegs.AL() < FirstCountryDos) return;
 
@@ -134,6 +119,15 @@ void DosUtil::GetCountry(uint16_t code, CountryRecord& info) {
   if (const std::optional<std::string_view> name = CountryName(info.Code)) {
     info.Name = Cut(*name, MostCountryNameLength);
   }
+}
+
+void DosUtil::SaveExitProc() { base_exit_depth_ = runtime_.Exits.Depth(); }
+
+void DosUtil::RestoreExitProc() { runtime_.Exits.DropAfter(base_exit_depth_); }
+
+void DosUtil::QuitProgram() {
+  RestoreExitProc();
+  Halt(0);
 }
 
 }  // namespace sonvexa
