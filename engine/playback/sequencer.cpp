@@ -298,7 +298,9 @@ void Sequencer::ProcessRow(ModuleObject& module) {
     ChannelRecord& channel = channels_[c];
     const NoteCell cell = module.ReadNoteCell(order, row, c + 1);
     row_record_.Cells[c] = cell;
-    const bool new_instrument = cell.Instrument != 0 && cell.Instrument != channel.Instrument;
+    // A channel starts on instrument 1 without its sample, so that number is new until it is fetched.
+    const bool new_instrument =
+        cell.Instrument != 0 && (cell.Instrument != channel.Instrument || channel.Header == nullptr);
     const bool new_note =
         cell.Period != 0 && cell.Effect != Effect::TonePortamento && cell.Effect != Effect::PortaVolumeSlide;
     if (new_instrument || new_note) {

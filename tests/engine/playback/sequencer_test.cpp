@@ -223,6 +223,20 @@ TEST_F(SequencerTest, OrderSpeedsSetTheSpeedAtTheirPosition) {
   EXPECT_EQ(sequencer_.CurrentRowRecord->Speed, 2);
 }
 
+TEST_F(SequencerTest, InstrumentOneWithoutANoteIsTakenLikeAnyOther) {
+  // A channel starts on instrument 1 but without its sample: naming instrument 1 must fetch it.
+  MakeSong(1);
+  AddSample(1, std::vector<int8_t>(1000, 10), 0, 1000, 40);
+  SetCell(1, 1, 1, Note(1, 0));
+  SetCell(1, 2, 1, Note(0, 428));
+  Start();
+  EXPECT_EQ(sequencer_.Channel(1).Volume, 40);
+  Rows(6);
+  EXPECT_EQ(sequencer_.CurrentRowRecord->Row, 2);
+  EXPECT_EQ(sequencer_.Channel(1).Header, module_.Sample(1)->Header());
+  EXPECT_EQ(PlayBuffer()[0], 10 * 127);  // volume 40 at gain 255 on 4 channels is voice volume 127
+}
+
 TEST_F(SequencerTest, VoiceVolumeScalesWithGainAndChannelsAndStaysBelow128) {
   struct Case {
     uint8_t Channels, Volume, Gain, VoiceVolume;
