@@ -4,36 +4,27 @@
 #include <cstdlib>
 
 #include "engine/module/period_table.h"
+#include "platform/pc/bits.h"
 
 namespace sonvexa {
 namespace {
 
 constexpr uint8_t MaxVolume = 64;
 
-uint8_t HighNibble(uint8_t param) { return param >> 4; }
-uint8_t LowNibble(uint8_t param) { return param & 0x0F; }
-
-// The note nearest to a period, and the period of a note; a note beyond the table takes its nearest
-// entry.
-int NoteOf(uint16_t period) { return NoteOfPeriod(period); }
-uint16_t PeriodOf(int note) { return NotePeriod(note); }
-
-// Effects --------------------------------------------------------------------------------------------
-
-// Note, x semitones up, y semitones up.
+// Note, x semitones up, y semitones up; a note beyond the period table takes its nearest entry.
 void ArpeggioRow(ChannelRecord& channel, uint16_t period) {
   channel.ArpStep = 0;
-  const int note = NoteOf(period);
-  channel.ArpPeriods = {period, PeriodOf(note + HighNibble(channel.Param)),
-                        PeriodOf(note + LowNibble(channel.Param))};
+  const int note = NoteOfPeriod(period);
+  channel.ArpPeriods = {period, NotePeriod(note + HighNibble(channel.Param)),
+                        NotePeriod(note + LowNibble(channel.Param))};
 }
 
 // x semitones down, the note, y semitones up.
 void OktalyzerArpeggioRow(ChannelRecord& channel, uint16_t period) {
   channel.ArpStep = 0;
-  const int note = NoteOf(period);
-  channel.ArpPeriods = {PeriodOf(note - HighNibble(channel.Param)), period,
-                        PeriodOf(note + LowNibble(channel.Param))};
+  const int note = NoteOfPeriod(period);
+  channel.ArpPeriods = {NotePeriod(note - HighNibble(channel.Param)), period,
+                        NotePeriod(note + LowNibble(channel.Param))};
 }
 
 void SlideTick(ChannelRecord& channel, int direction) {
@@ -56,8 +47,9 @@ void SlideRow(ChannelRecord& channel, uint8_t fine, int direction) {
     channel.SlideSpeed = channel.Param;
     channel.FineSlide = false;
   } else if (channel.FineSlide) {
-    channel.Effect = fine;  // a parameter of 0 repeats the kept fine slide once
-    FineSlideRow(channel, fine, direction);
+    // A parameter of 0 repeats the kept fine slide: one step now, none on the ticks.
+    channel.Effect = fine;
+    SlideTick(channel, direction);
   }
 }
 
@@ -168,6 +160,11 @@ void ArpeggioWaveTick(ChannelRecord& channel) {
   }
 }
 
+bool IsArpeggio(uint8_t effect) {
+  return effect == Effect::Arpeggio || effect == Effect::OktArpeggioDownUp ||
+         effect == Effect::OktArpeggioUpDown;
+}
+
 using TickHandler = void (*)(ChannelRecord&);
 
 constexpr std::array<TickHandler, Effect::FirstUnknown> TickHandlers = [] {
@@ -199,7 +196,7 @@ constexpr std::array<TickHandler, Effect::FirstUnknown> TickHandlers = [] {
 void RowEffects(SongControl& song, ChannelRecord& channel, const NoteCell& cell) {
   // An arpeggio or vibrato that ends leaves the plain period.
   const bool vibrato_goes_on = cell.Effect == Effect::Vibrato || cell.Effect == Effect::VibratoVolumeSlide;
-  if (channel.Effect == Effect::Arpeggio ||
+  if (IsArpeggio(channel.Effect) ||
       ((channel.Effect == Effect::Vibrato || channel.Effect == Effect::VibratoVolumeSlide) &&
        !vibrato_goes_on)) {
     channel.CurrentPeriod = channel.BasePeriod;

@@ -51,7 +51,11 @@ TEST_F(EffectsTest, ArpeggioBeyondTheTableTakesItsEnd) {
 
 TEST_F(EffectsTest, OktalyzerArpeggios) {
   EXPECT_THAT(Play(Cell(428, Effect::OktArpeggioDownUp, 0x12), 4), ElementsAre(428, 453, 428, 381, 453));
+  // Like the plain arpeggio, one that ends leaves the plain period, also after a row without a note.
+  EXPECT_THAT(Play(Cell(0, 0, 0), 1), ElementsAre(428, 428));
   EXPECT_THAT(Play(Cell(428, Effect::OktArpeggioUpDown, 0x12), 5), ElementsAre(428, 428, 381, 428, 453, 428));
+  EXPECT_THAT(Play(Cell(0, Effect::OktArpeggioUpDown, 0x12), 4), ElementsAre(428, 428, 381, 428, 453));
+  EXPECT_THAT(Play(Cell(0, Effect::VolumeSlide, 1), 1), ElementsAre(428, 428));
 }
 
 TEST_F(EffectsTest, SlideKeepsItsSpeed) {
