@@ -1,5 +1,5 @@
 // The MOD family: ProTracker-style files marked "M.K.", "FLT4", "6CHN" or "8CHN" at 1080, "M.K." files
-// named .WOW as 8 channels, and the old 15-sample layout without a mark. Also the JMPlayer recogniser.
+// named .WOW as 8 channels, and the old 15-sample layout without a mark.
 #include <algorithm>
 
 #include "engine/loaders/loader_kit.h"
@@ -106,11 +106,6 @@ void ReadModSamples(ModuleObject& module, Stream& stream, ByteView header) {
 }
 
 }  // namespace
-
-void DetectJmPlayer(ModuleObject& module, Stream& /*stream*/, ByteView header) {
-  module.FormatCode = ModuleFormat::JmPlayer;
-  module.ErrorCode = header.Holds(0, "JMPLAY") ? LoadError::NotSupported : LoadError::None;
-}
 
 void LoadMod(ModuleObject& module, Stream& stream, ByteView file_header) {
   const Layout layout = LayoutOf(file_header, module);
