@@ -8,7 +8,7 @@
 namespace sonvexa {
 
 namespace {
-// The guess looks at no more than the first 16-bit block of the old engine.
+// The guess looks at no more than the first 65,520 bytes, the most that one real-mode block holds.
 constexpr size_t GuessedSpan = 65'520;
 
 // Within 0..63 or 192..255: near zero when read as signed.

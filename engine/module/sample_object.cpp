@@ -5,7 +5,7 @@
 namespace sonvexa {
 
 namespace {
-// The largest sample the engine halves: one that fits the 16-bit block of the old engine.
+// The largest sample that is halved: 65,520 bytes, the most that one real-mode block holds.
 constexpr int32_t MaxHalvedLength = 65'520;
 constexpr int32_t MinHalvedLength = 129;
 constexpr int32_t MinHalvedLoop = 2'000;
