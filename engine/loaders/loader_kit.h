@@ -69,7 +69,7 @@ void PutCommand(NoteCell& cell, Command command, PatternObject& pattern, int row
 void ClampLoopMovingStart(SampleHeader& header);
 void ClampLoopCuttingLength(SampleHeader& header);
 
-// The sum of two 32-bit values as the 32-bit engine forms it, wrapping.
+// The sum and difference of two 32-bit values, wrapping as 32-bit arithmetic does.
 constexpr int32_t Sum32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

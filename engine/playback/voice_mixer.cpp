@@ -95,7 +95,7 @@ void MixVoice(VoiceRecord& voice, MixColumn column, int frames) {
 
 int16_t PostFilter(MixColumn column, int frames, FilterType type, int16_t history) {
   if (type != FilterType::Quarter && type != FilterType::Half && type != FilterType::Mean) return history;
-  // All of it in 16 bits, as the filter was made; >> on a signed value is the arithmetic shift.
+  // 16-bit arithmetic throughout, wrapping; >> on a signed value is the arithmetic shift.
   const auto w = [](int value) { return static_cast<int16_t>(value); };
   int16_t p = history;
   for (int i = 0; i < frames; ++i) {
