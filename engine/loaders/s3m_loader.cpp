@@ -260,9 +260,11 @@ void StartS3m(ModuleObject& module, uint8_t speed, uint8_t tempo) {
   module.RestartPosition = 0;
 }
 
-// The song length as the file gives it, cut to what the caller and the order list take.
-uint16_t SongLengthOf(const ModuleObject& module, size_t orders) {
-  return static_cast<uint16_t>(std::min<size_t>({orders, module.LoadMaxOrders, MaxOrders}));
+// Takes the first `orders` entries of the order list as the song, cut to what the caller and the list
+// take, each entry as a 1-based pattern number.
+void TakeSong(ModuleObject& module, size_t orders) {
+  module.SongLength = static_cast<uint16_t>(std::min<size_t>({orders, module.LoadMaxOrders, MaxOrders}));
+  for (int k = 0; k < module.SongLength; ++k) module.OrderList[k] = OrderEntryOf(module.OrderList[k]);
 }
 
 }  // namespace
@@ -284,8 +286,7 @@ void LoadS3m(ModuleObject& module, Stream& stream, ByteView header) {
   stream.Seek(load.S3mBase + OrderTable);
   stream.Read(std::span(module.OrderList).first(std::min<size_t>(orders, MaxOrders)));
   stream.Seek(load.S3mBase + OrderTable + orders);
-  module.SongLength = SongLengthOf(module, orders);
-  for (int k = 0; k < module.SongLength; ++k) module.OrderList[k] = OrderEntryOf(module.OrderList[k]);
+  TakeSong(module, orders);
   load.InstrumentPointers = ReadPointers(stream, instruments, 2 * size_t{instruments});
   load.PatternPointers = ReadPointers(stream, patterns, 2 * size_t{patterns});
   ReadS3mBody(load);
@@ -321,8 +322,7 @@ void LoadS3mBeta(ModuleObject& module, Stream& stream, ByteView header) {
   stream.Read(bytes);
   for (size_t k = 0; k < std::min(entries, MaxTable); ++k)
     module.OrderList[k] = bytes[k * BetaOrderEntrySize];
-  module.SongLength = SongLengthOf(module, entries);
-  for (int k = 0; k < module.SongLength; ++k) module.OrderList[k] = OrderEntryOf(module.OrderList[k]);
+  TakeSong(module, entries);
   ReadS3mBody(load);
 }
 
