@@ -147,7 +147,14 @@ void DynArrays::EmsArrayCreate(uint16_t& handle, uint16_t rows, uint16_t columns
     EmsArrayError = true;
     return;
   }
-  handle = memory_.EmsAllocate(static_cast<uint16_t>(pages));
+  // The driver may have the pages but no handle left. The header must then not be written: the frame
+  // still shows another array's page.
+  const uint16_t allocated = memory_.EmsAllocate(static_cast<uint16_t>(pages));
+  if (allocated == 0) {
+    EmsArrayError = true;
+    return;
+  }
+  handle = allocated;
   memory_.EmsMapPage(handle, 0, 0);
   RealMemory& bytes = memory_.OwnMachine().Memory;
   const FarPtr frame{memory_.EmsPageFrame(), 0};

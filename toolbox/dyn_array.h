@@ -50,6 +50,7 @@ class DynArrays {
   void ArrayResize(DynArray& a, uint16_t rows, uint16_t columns, uint8_t mode);
 
   // The same layout in expanded memory, from logical page 0 on. Callers make sure there is a driver.
+  // Too few free pages, or no handle left, set `EmsArrayError` and leave `handle` as it was.
   void EmsArrayCreate(uint16_t& handle, uint16_t rows, uint16_t columns, uint16_t elem_size);
   uint16_t EmsArrayRows(uint16_t handle);
   uint16_t EmsArrayColumns(uint16_t handle);

@@ -313,6 +313,23 @@ TEST_F(DynArrayTest, EmsArraysCountPagesAndReadTheirHeader) {
   EXPECT_EQ(ems.PagesOf(second), 1);
 }
 
+TEST_F(DynArrayTest, AnEmsArrayThatGetsNoHandleLeavesTheOthersAlone) {
+  EmsDriver ems(machine_);
+  uint16_t first = 0;
+  arrays_.EmsArrayCreate(first, 10, 1, 1);
+  ASSERT_FALSE(arrays_.EmsArrayError);
+  std::vector<uint16_t> taken;
+  for (uint16_t handle = 0; ems.Allocate(1, handle) == 0;) taken.push_back(handle);
+  ASSERT_GT(ems.FreePages(), 1);  // pages enough, but no handle left
+
+  uint16_t second = 0x55;
+  arrays_.EmsArrayCreate(second, 20, 1, 1);
+  EXPECT_TRUE(arrays_.EmsArrayError);
+  EXPECT_EQ(second, 0x55);
+  EXPECT_EQ(arrays_.EmsArrayRows(first), 10);
+  for (const uint16_t handle : taken) ems.Release(handle);
+}
+
 TEST_F(MemoryTest, ResourceTakesTheHeapsFirstThenTheHostUpToItsLimit) {
   MemoryUnit memory(run_);
   memory.InitUpperHeapGroup();
