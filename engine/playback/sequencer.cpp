@@ -62,7 +62,8 @@ void Sequencer::SetMixRate(uint16_t rate) {
   fit = std::clamp(fit, MinMixRate, MaxMixRate);
   if (fit != CurrentRate) {
     CurrentRate = fit;
-    // Inside the tick the handler is ours already, and replacing it would destroy the call that runs.
+    // Inside the tick the handler is ours already, and installing it again would restart the timer's
+    // count to the next tick.
     if (!in_tick_) output_.SetTickHandler([this] { TickCallback(); }, TicksPerSecond);
   }
 }
