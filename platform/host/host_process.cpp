@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 
 namespace sonvexa::host {
 namespace {
+
+// The parent that HangUpWithParent saw; 0 before.
+pid_t started_by = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -81,5 +85,14 @@ int RunChild(const ChildStart& start, ChildEnd& end) {
                             : ChildEnd{.ExitCode = WEXITSTATUS(status), .Signal = 0};
   return 0;
 }
+
+void HangUpWithParent() {
+  started_by = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  // A parent that ended between the two calls sends nothing any more.
+  if (ParentEnded()) raise(SIGHUP);
+}
+
+bool ParentEnded() { return started_by != 0 && getppid() != started_by; }
 
 }  // namespace sonvexa::host

@@ -26,4 +26,11 @@ struct ChildEnd {
 // host's error number when it could not be started.
 int RunChild(const ChildStart& start, ChildEnd& end);
 
+// Has the host hang this program up when the program that started it ends, so that a child whose parent
+// was killed outright ends in order instead of running on by itself. Called by the child, from the thread
+// that runs it, as it starts.
+void HangUpWithParent();
+// Whether the program that started this one has ended since `HangUpWithParent`.
+bool ParentEnded();
+
 }  // namespace sonvexa::host

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_process.h"
 #include "platform/host/host_system.h"
 #include "platform/host/real_host.h"
 #include "platform/host/shared_memory.h"
@@ -106,7 +107,9 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body) {
   host::SharedMemory shared = host::SharedMemory::Inherit(SharedBlock::Size);
   std::optional<SharedBlock> block = shared.Valid() ? SharedBlock::Open(shared.Bytes()) : std::nullopt;
   const bool from_parent = block.has_value();
-  if (!from_parent) {
+  if (from_parent) {
+    host::HangUpWithParent();
+  } else {
     shared = host::SharedMemory::Create(SharedBlock::Size);
     if (shared.Valid()) {
       std::array<uint8_t, SharedBlock::MixerRegisterCount> mixer_start{};
@@ -152,7 +155,8 @@ int RunProgram(int argc, char** argv, const Runtime::Body& body) {
                   ReadStartup(dos, program_path, arguments, environment, host::WorkingDirectory()));
   if (from_parent) runtime.ContinueFromParent();
   const int exit_code = runtime.Run(body);
-  if (from_parent) runtime.HandBackToParent();
+  // A child whose parent was killed gives the terminal back to the user's shell instead.
+  if (from_parent && !host::ParentEnded()) runtime.HandBackToParent();
   return exit_code;
 }
 

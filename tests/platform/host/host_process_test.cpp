@@ -1,9 +1,13 @@
 #include "platform/host/host_process.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +57,34 @@ TEST(HostProcessTest, AChildRunsWithItsArgumentsEnvironmentAndDirectory) {
 TEST(HostProcessTest, ATerminationSignalIsPassedOnToTheChild) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(WaitWhileAskedToEnd(), testing::ExitedWithCode(7), "");
+}
+
+// A child that asked to be hung up with its parent ends when the parent is killed outright. The child holds
+// the only other end of a pipe, so the pipe reads its end once the child is gone.
+TEST(HostProcessTest, AChildEndsWhenItsParentIsKilled) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    if (fork() == 0) {
+      signal(SIGHUP, SIG_DFL);
+      alarm(20);  // ends it in any case
+      HangUpWithParent();
+      (void)!write(ends[1], "r", 1);
+      for (;;) pause();
+    }
+    for (;;) pause();
+  }
+  close(ends[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ends[0], &byte, 1), 1);
+  kill(parent, SIGKILL);
+  waitpid(parent, nullptr, 0);
+  pollfd ready{.fd = ends[0], .events = POLLIN, .revents = 0};
+  ASSERT_EQ(poll(&ready, 1, 5000), 1);
+  EXPECT_EQ(read(ends[0], &byte, 1), 0);
+  close(ends[0]);
 }
 
 }  // namespace
