@@ -54,7 +54,7 @@ bool SoundBlaster::DspReset() {
 
 void SoundBlaster::DspWaitWrite(uint16_t limit) {
   for (uint32_t read = 1; read < limit; ++read) {
-    if (!Bit(pc_.In(WritePort()), 7)) {
+    if (!sb::Busy(pc_.In(WritePort()))) {
       DspOk = true;
       return;
     }
@@ -73,7 +73,7 @@ void SoundBlaster::DspWrite(uint16_t limit, uint8_t value) {
 
 void SoundBlaster::DspWaitRead(uint16_t limit) {
   for (uint32_t read = 1; read < limit; ++read) {
-    if (Bit(pc_.In(ReadStatusPort()), 7)) {
+    if (sb::AnswerWaiting(pc_.In(ReadStatusPort()))) {
       DspOk = true;
       return;
     }
@@ -151,7 +151,7 @@ void SoundBlaster::ReadDspVersion() {
 
 void SoundBlaster::ReadDspIdString() {
   // Read to empty the DSP's output; the text itself is not used.
-  DspWrite(dsp::Timeout, dsp::Identification);
+  DspWrite(dsp::Timeout, dsp::IdentificationText);
   std::string text(1, static_cast<char>(ReadFirstAnswerByte()));
   while (DspOk && text.size() < LongestIdString) text += static_cast<char>(DspRead(dsp::Timeout));
   text.pop_back();
@@ -192,11 +192,11 @@ void SoundBlaster::SetStereo(bool on) {
 }
 
 void SoundBlaster::SetTimeConstant(uint8_t tc) {
-  if (IsSb16Flag) DspWrite(dsp::Timeout, dsp::EndAutoInit);
+  if (IsSb16Flag) DspWrite(dsp::Timeout, dsp::EndAutoInit8);
   DspWrite(dsp::Timeout, dsp::TimeConstant);
   DspWrite(dsp::TimeConstantTimeout, tc);
   PendingTimeConstant = 0;
-  if (IsSb16Flag) DspWrite(dsp::Timeout, dsp::ContinueAutoInit);
+  if (IsSb16Flag) DspWrite(dsp::Timeout, dsp::ContinueAutoInit8);
 }
 
 void SoundBlaster::ApplyPendingTimeConstant() {
@@ -212,10 +212,10 @@ void SoundBlaster::StartDspBlock(uint16_t length, bool same) {
   };
   if (IsSb16Flag && Stereo) {
     if (same && count == LastBlock16) {
-      DspWrite(dsp::Timeout, dsp::ContinueAutoInit);
+      DspWrite(dsp::Timeout, dsp::ContinueAutoInit8);
     } else {
-      DspWrite(dsp::Timeout, dsp::Sb16AutoInitOutput);
-      DspWrite(dsp::Timeout, dsp::Sb16StereoUnsigned);
+      DspWrite(dsp::Timeout, dsp::ByteAutoInitFifo16);
+      DspWrite(dsp::Timeout, dsp::ModeStereo);
       write_count();
       LastBlock16 = count;
     }
@@ -227,7 +227,7 @@ void SoundBlaster::StartDspBlock(uint16_t length, bool same) {
     }
     // Every block is started, also on a Sound Blaster 16 whose length has not changed: the chain waits
     // for its end.
-    DspWrite(dsp::Timeout, dsp::HighSpeedOutput);
+    DspWrite(dsp::Timeout, dsp::HighSpeedSingleCycle);
   } else {
     LastBlock48 = 0;
     DspWrite(dsp::Timeout, dsp::SingleCycleOutput);

@@ -2,10 +2,6 @@
 // waits, telling a Sound Blaster Pro and a Sound Blaster 16 from the others, the SB Pro mixer's stereo
 // switch, the DSP's rate and block commands, and the DMA and interrupt controller programming that the
 // DMA devices need.
-//
-// b+04h  mixer index         b+0Ah  DSP read data
-// b+05h  mixer data          b+0Ch  DSP write command or data; read: x------- busy
-// b+06h  DSP reset           b+0Eh  read: x------- data ready (and acknowledges the 8-bit interrupt)
 #pragma once
 
 #include <cstdint>
@@ -14,27 +10,15 @@
 #include "engine/output/device_settings.h"
 #include "platform/pc/far_ptr.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/sound_blaster_ports.h"
 
 namespace sonvexa {
 
 namespace dsp {
-constexpr uint8_t DirectOutput = 0x10;
-constexpr uint8_t SingleCycleOutput = 0x14;
-constexpr uint8_t TimeConstant = 0x40;
-constexpr uint8_t ContinueAutoInit = 0x45;
-constexpr uint8_t BlockLength = 0x48;
-constexpr uint8_t HighSpeedOutput = 0x91;
-constexpr uint8_t Sb16AutoInitOutput = 0xC6;  // 8-bit, auto-initialised, through the FIFO
-constexpr uint8_t Sb16StereoUnsigned = 0x20;  // its mode byte
-constexpr uint8_t SpeakerOn = 0xD1;
-constexpr uint8_t SpeakerOff = 0xD3;
-constexpr uint8_t EndAutoInit = 0xDA;
-constexpr uint8_t Version = 0xE1;
-constexpr uint8_t Identification = 0xE3;
-constexpr uint8_t ResetAnswer = 0xAA;
-
 constexpr uint16_t Timeout = 5'000;  // status reads
 constexpr uint16_t TimeConstantTimeout = 4 * Timeout;
+// The 16's 8-bit output, auto-initialised, through the FIFO.
+constexpr uint8_t ByteAutoInitFifo16 = ByteOutput16 | AutoInit16 | Fifo16;
 }  // namespace dsp
 
 namespace dma {
@@ -82,12 +66,12 @@ class SoundBlaster {
   uint16_t ReadDmaPosition();
 
   // Ports of the current base.
-  uint16_t MixerIndexPort() const { return base_ + 0x4; }
-  uint16_t MixerDataPort() const { return base_ + 0x5; }
-  uint16_t ResetPort() const { return base_ + 0x6; }
-  uint16_t ReadDataPort() const { return base_ + 0xA; }
-  uint16_t WritePort() const { return base_ + 0xC; }
-  uint16_t ReadStatusPort() const { return base_ + 0xE; }
+  uint16_t MixerIndexPort() const { return base_ + sb::MixerIndex; }
+  uint16_t MixerDataPort() const { return base_ + sb::MixerData; }
+  uint16_t ResetPort() const { return base_ + sb::Reset; }
+  uint16_t ReadDataPort() const { return base_ + sb::ReadData; }
+  uint16_t WritePort() const { return base_ + sb::WriteData; }
+  uint16_t ReadStatusPort() const { return base_ + sb::ReadStatus; }
 
   bool SbFound = false;
   bool SpeakerOn = false;

@@ -5,37 +5,12 @@
 
 #include "platform/pc/bits.h"
 #include "platform/pc/interrupt_controller.h"
+#include "platform/pc/sound_blaster_ports.h"
 
 namespace sonvexa::creative {
 namespace {
 
-// Ports of the card, from its base.
-constexpr uint16_t MixerIndex = 0x04;
-constexpr uint16_t MixerData = 0x05;
-constexpr uint16_t DspReset = 0x06;
-constexpr uint16_t DspReadData = 0x0A;
-constexpr uint16_t DspWrite = 0x0C;
-constexpr uint16_t DspReadStatus = 0x0E;
-
-constexpr int DspBusyBit = 7;
-constexpr int DspReadyBit = 7;
 constexpr int DspPolls = 1024;
-constexpr uint8_t DspResetAnswer = 0xAA;
-
-namespace dsp {
-constexpr uint8_t OutputBlock = 0x14;
-constexpr uint8_t TimeConstant = 0x40;
-constexpr uint8_t OutputRate = 0x41;
-constexpr uint8_t BlockLength = 0x48;
-constexpr uint8_t HighSpeedBlock = 0x91;
-constexpr uint8_t Output8 = 0xC0;
-constexpr uint8_t Output8Stereo = 0x20;
-constexpr uint8_t Pause = 0xD0;
-constexpr uint8_t SpeakerOn = 0xD1;
-constexpr uint8_t SpeakerOff = 0xD3;
-constexpr uint8_t Continue = 0xD4;
-constexpr uint8_t Version = 0xE1;
-}  // namespace dsp
 
 // The output filter and stereo register of the Pro's mixer chip.
 constexpr uint8_t MixerOutputControl = 0x0E;
@@ -75,10 +50,10 @@ void VoiceModule::Call(RegisterSet& regs) {
     case voice_function::Stop: Stop(); break;
     case voice_function::Terminate: Terminate(); break;
     case voice_function::Pause:
-      if (output_) WriteDsp(dsp::Pause);
+      if (output_) WriteDsp(dsp::Pause8);
       break;
     case voice_function::Continue:
-      if (output_) WriteDsp(dsp::Continue);
+      if (output_) WriteDsp(dsp::Continue8);
       break;
     default: break;
   }
@@ -141,7 +116,7 @@ uint16_t VoiceModule::StartOutput(uint16_t handle) {
 
 void VoiceModule::Stop() {
   if (output_) {
-    WriteDsp(dsp::Pause);
+    WriteDsp(dsp::Pause8);
     machine_.Out(DmaSingleMask, DmaMaskOn | DmaChannel);
     output_ = false;
     const uint16_t mask_port = irq_ < pic::LinesPerChip ? pic::MasterMaskPort : pic::SlaveMaskPort;
@@ -165,12 +140,12 @@ void VoiceModule::Terminate() {
 }
 
 bool VoiceModule::ResetDsp() {
-  machine_.Out(base_ + DspReset, 1);
+  machine_.Out(base_ + sb::Reset, 1);
   machine_.Spend(Clocks{3});
-  machine_.Out(base_ + DspReset, 0);
+  machine_.Out(base_ + sb::Reset, 0);
   for (int poll = 0; poll < DspPolls; ++poll) {
-    if (Bit(machine_.In(base_ + DspReadStatus), DspReadyBit) &&
-        machine_.In(base_ + DspReadData) == DspResetAnswer) {
+    if (sb::AnswerWaiting(machine_.In(base_ + sb::ReadStatus)) &&
+        machine_.In(base_ + sb::ReadData) == dsp::ResetAnswer) {
       return true;
     }
   }
@@ -179,8 +154,8 @@ bool VoiceModule::ResetDsp() {
 
 bool VoiceModule::WriteDsp(uint8_t value) {
   for (int poll = 0; poll < DspPolls; ++poll) {
-    if (!Bit(machine_.In(base_ + DspWrite), DspBusyBit)) {
-      machine_.Out(base_ + DspWrite, value);
+    if (!sb::Busy(machine_.In(base_ + sb::WriteData))) {
+      machine_.Out(base_ + sb::WriteData, value);
       return true;
     }
   }
@@ -189,15 +164,15 @@ bool VoiceModule::WriteDsp(uint8_t value) {
 
 std::optional<uint8_t> VoiceModule::ReadDsp() {
   for (int poll = 0; poll < DspPolls; ++poll) {
-    if (Bit(machine_.In(base_ + DspReadStatus), DspReadyBit)) return machine_.In(base_ + DspReadData);
+    if (sb::AnswerWaiting(machine_.In(base_ + sb::ReadStatus))) return machine_.In(base_ + sb::ReadData);
   }
   return std::nullopt;
 }
 
 void VoiceModule::SetStereo(bool on) {
-  machine_.Out(base_ + MixerIndex, MixerOutputControl);
-  const uint8_t control = machine_.In(base_ + MixerData);
-  machine_.Out(base_ + MixerData, WithBit(control, MixerStereoBit, on));
+  machine_.Out(base_ + sb::MixerIndex, MixerOutputControl);
+  const uint8_t control = machine_.In(base_ + sb::MixerData);
+  machine_.Out(base_ + sb::MixerData, WithBit(control, MixerStereoBit, on));
 }
 
 // Decodes the next samples into a half of the buffer, as far as the larger part of it that lies within
@@ -253,8 +228,8 @@ void VoiceModule::Play(int half) {
     WriteDsp(HighByte(static_cast<uint16_t>(rate)));
     WriteDsp(LowByte(static_cast<uint16_t>(rate)));
     const uint16_t frames = static_cast<uint16_t>(chunk.Length / chunk.Format.Channels - 1);
-    WriteDsp(dsp::Output8);
-    WriteDsp(stereo ? dsp::Output8Stereo : 0);
+    WriteDsp(dsp::ByteOutput16);
+    WriteDsp(stereo ? dsp::ModeStereo : 0);
     WriteDsp(LowByte(frames));
     WriteDsp(HighByte(frames));
     return;
@@ -269,9 +244,9 @@ void VoiceModule::Play(int half) {
     WriteDsp(dsp::BlockLength);
     WriteDsp(LowByte(count));
     WriteDsp(HighByte(count));
-    WriteDsp(dsp::HighSpeedBlock);
+    WriteDsp(dsp::HighSpeedSingleCycle);
   } else {
-    WriteDsp(dsp::OutputBlock);
+    WriteDsp(dsp::SingleCycleOutput);
     WriteDsp(LowByte(count));
     WriteDsp(HighByte(count));
   }
@@ -279,7 +254,7 @@ void VoiceModule::Play(int half) {
 
 // The DSP's interrupt at the end of a block: the other half plays on while this one is refilled.
 void VoiceModule::OnBlockEnd() {
-  machine_.In(base_ + DspReadStatus);
+  machine_.In(base_ + sb::ReadStatus);
   if (irq_ >= pic::LinesPerChip) machine_.Out(pic::SlaveCommandPort, pic::EndOfInterrupt);
   machine_.Out(pic::MasterCommandPort, pic::EndOfInterrupt);
   if (!output_) return;

@@ -5,32 +5,14 @@
 #include "platform/pc/bits.h"
 #include "platform/pc/dma_controller.h"
 #include "platform/pc/interrupt_controller.h"
+#include "platform/pc/sound_blaster_ports.h"
 
 namespace sonvexa::kit {
 namespace {
 
-// Offsets from the card's base port.
-constexpr uint16_t MixerIndex = 0x4;
-constexpr uint16_t MixerData = 0x5;
-constexpr uint16_t ResetPort = 0x6;
-constexpr uint16_t ReadData = 0xA;
-constexpr uint16_t WriteData = 0xC;   // read: x------- busy
-constexpr uint16_t ReadStatus = 0xE;  // read: x------- an answer waits; also ends the 8-bit interrupt
-constexpr uint16_t Ack16 = 0xF;       // read: ends the 16-bit interrupt
-
-namespace dsp {
-constexpr uint8_t RepeatedOutput = 0x1C;  // 8-bit, auto-initialised, blocks of the 48h length
-constexpr uint8_t TimeConstant = 0x40;    // [tc]: 1,000,000 / (256 - tc) bytes a second
-constexpr uint8_t OutputRate = 0x41;      // [high, low]: frames a second (4.xx)
-constexpr uint8_t BlockLength = 0x48;     // [low, high]: bytes less one
-constexpr uint8_t HighSpeedRepeated = 0x90;
-constexpr uint8_t WordsRepeated = 0xB6;  // 16-bit, auto-initialised, through the FIFO (4.xx)
-constexpr uint8_t StereoSigned = 0x30;   // its mode byte
-constexpr uint8_t SpeakerOn = 0xD1;
-constexpr uint8_t SpeakerOff = 0xD3;
-constexpr uint8_t Version = 0xE1;
-constexpr uint8_t ResetAnswer = 0xAA;
-}  // namespace dsp
+// The 16's output: 16-bit, auto-initialised, through the FIFO, in signed stereo words.
+constexpr uint8_t WordsAutoInit16 = dsp::WordOutput16 | dsp::AutoInit16 | dsp::Fifo16;
+constexpr uint8_t StereoSigned = dsp::ModeStereo | dsp::ModeSigned;
 
 // 0Eh  ------x- stereo       22h  master volume, which the presence test writes and reads back
 constexpr uint8_t OutputControl = 0x0E;
@@ -70,11 +52,12 @@ CardDriver::CardDriver(Machine& machine, HeapManager& heap)
 CardDriver::~CardDriver() { Close(); }
 
 bool CardDriver::ResetDsp() {
-  machine_.Out(base_ + ResetPort, 1);
+  machine_.Out(base_ + sb::Reset, 1);
   machine_.Spend(ResetPulse);
-  machine_.Out(base_ + ResetPort, 0);
+  machine_.Out(base_ + sb::Reset, 0);
   for (int poll = 0; poll < ResetPolls; ++poll) {
-    if (Bit(machine_.In(base_ + ReadStatus), 7) && machine_.In(base_ + ReadData) == dsp::ResetAnswer)
+    if (sb::AnswerWaiting(machine_.In(base_ + sb::ReadStatus)) &&
+        machine_.In(base_ + sb::ReadData) == dsp::ResetAnswer)
       return true;
   }
   return false;
@@ -82,32 +65,32 @@ bool CardDriver::ResetDsp() {
 
 bool CardDriver::WaitWrite() {
   for (int poll = 0; poll < WaitPolls; ++poll) {
-    if (!Bit(machine_.In(base_ + WriteData), 7)) return true;
+    if (!sb::Busy(machine_.In(base_ + sb::WriteData))) return true;
   }
   return false;
 }
 
 void CardDriver::WriteDsp(uint8_t value) {
-  if (WaitWrite()) machine_.Out(base_ + WriteData, value);
+  if (WaitWrite()) machine_.Out(base_ + sb::WriteData, value);
 }
 
 bool CardDriver::WaitRead() {
   for (int poll = 0; poll < WaitPolls; ++poll) {
-    if (Bit(machine_.In(base_ + ReadStatus), 7)) return true;
+    if (sb::AnswerWaiting(machine_.In(base_ + sb::ReadStatus))) return true;
   }
   return false;
 }
 
-uint8_t CardDriver::ReadDsp() { return WaitRead() ? machine_.In(base_ + ReadData) : 0; }
+uint8_t CardDriver::ReadDsp() { return WaitRead() ? machine_.In(base_ + sb::ReadData) : 0; }
 
 uint8_t CardDriver::MixerRead(uint8_t reg) {
-  machine_.Out(base_ + MixerIndex, reg);
-  return machine_.In(base_ + MixerData);
+  machine_.Out(base_ + sb::MixerIndex, reg);
+  return machine_.In(base_ + sb::MixerData);
 }
 
 void CardDriver::MixerWrite(uint8_t reg, uint8_t value) {
-  machine_.Out(base_ + MixerIndex, reg);
-  machine_.Out(base_ + MixerData, value);
+  machine_.Out(base_ + sb::MixerIndex, reg);
+  machine_.Out(base_ + sb::MixerData, value);
 }
 
 bool CardDriver::MixerAnswers() {
@@ -228,8 +211,8 @@ void CardDriver::StartDsp() {
     WriteDsp(dsp::OutputRate);
     WriteDsp(HighByte(rate_));
     WriteDsp(LowByte(rate_));
-    WriteDsp(dsp::WordsRepeated);
-    WriteDsp(dsp::StereoSigned);
+    WriteDsp(WordsAutoInit16);
+    WriteDsp(StereoSigned);
     WriteDsp(LowByte(count));
     WriteDsp(HighByte(count));
     return;
@@ -240,7 +223,7 @@ void CardDriver::StartDsp() {
   WriteDsp(dsp::BlockLength);
   WriteDsp(LowByte(count));
   WriteDsp(HighByte(count));
-  WriteDsp(high_speed_ ? dsp::HighSpeedRepeated : dsp::RepeatedOutput);
+  WriteDsp(high_speed_ ? dsp::HighSpeedAutoInit : dsp::AutoInitOutput);
 }
 
 void CardDriver::HookIrq() {
@@ -279,7 +262,7 @@ void CardDriver::UnhookIrq() {
 }
 
 void CardDriver::OnBlockEnd() {
-  machine_.In(base_ + (words_ ? Ack16 : ReadStatus));
+  machine_.In(base_ + (words_ ? sb::Ack16 : sb::ReadStatus));
   // The card has moved on to the other half; the one it has left is filled for its next turn.
   FillHalf(next_half_);
   next_half_ ^= 1;

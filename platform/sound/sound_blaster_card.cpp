@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "platform/pc/bits.h"
+#include "platform/pc/sound_blaster_ports.h"
 
 namespace sonvexa {
 namespace {
 
-constexpr uint8_t ResetAnswer = 0xAA;
 constexpr uint8_t Ready = 0x7F;
 constexpr uint8_t Flagged = 0xFF;
 // The 16's answer to E3h; programs read it to its end and do not look at it.
-constexpr std::string_view IdentificationText = "SONVEXA DSP";
+constexpr std::string_view IdentificationAnswer = "SONVEXA DSP";
 // How long the DSP takes to raise an interrupt that it is asked for.
 constexpr Clocks IrqDelay{12};
 constexpr uint32_t LowestRate = 1'000;
@@ -23,37 +23,6 @@ constexpr float WordScale = 0.5F / 32768;
 // The Pro's output filter, a low-pass at either of the mixer's two filter frequencies.
 constexpr double LowFilterHz = 3'200;
 constexpr double HighFilterHz = 8'800;
-
-namespace command {
-constexpr uint8_t DirectOutput = 0x10;
-constexpr uint8_t DmaOutput = 0x14;
-constexpr uint8_t RepeatedOutput = 0x1C;
-constexpr uint8_t DirectInput = 0x20;
-constexpr uint8_t TimeConstant = 0x40;
-constexpr uint8_t OutputRate = 0x41;
-constexpr uint8_t Continue8 = 0x45;
-constexpr uint8_t Continue16 = 0x47;
-constexpr uint8_t BlockLength = 0x48;
-constexpr uint8_t SilenceBlock = 0x80;
-constexpr uint8_t HighSpeedRepeated = 0x90;
-constexpr uint8_t HighSpeedOutput = 0x91;
-constexpr uint8_t Pause8 = 0xD0;
-constexpr uint8_t SpeakerOn = 0xD1;
-constexpr uint8_t SpeakerOff = 0xD3;
-constexpr uint8_t Resume8 = 0xD4;
-constexpr uint8_t Pause16 = 0xD5;
-constexpr uint8_t Resume16 = 0xD6;
-constexpr uint8_t SpeakerState = 0xD8;
-constexpr uint8_t End16 = 0xD9;
-constexpr uint8_t End8 = 0xDA;
-constexpr uint8_t Identify = 0xE0;
-constexpr uint8_t Version = 0xE1;
-constexpr uint8_t IdentificationText = 0xE3;
-constexpr uint8_t WriteTest = 0xE4;
-constexpr uint8_t ReadTest = 0xE8;
-constexpr uint8_t RaiseIrq8 = 0xF2;
-constexpr uint8_t RaiseIrq16 = 0xF3;
-}  // namespace command
 
 // ADPCM output by DMA: one block of the length given, or repeated blocks of the length of 48h.
 struct PackedCommand {
@@ -79,12 +48,12 @@ const PackedCommand* PackedCommandOf(uint8_t c) {
 }
 
 // The 16's DMA commands: Bxh for words, Cxh for bytes.
-bool IsWordsCommand(uint8_t c) { return HighNibble(c) == 0xB; }
-bool IsBytesCommand(uint8_t c) { return HighNibble(c) == 0xC; }
-bool Repeats(uint8_t c) { return Bit(c, 2); }
+bool IsWordsCommand(uint8_t c) { return HighNibble(c) == HighNibble(dsp::WordOutput16); }
+bool IsBytesCommand(uint8_t c) { return HighNibble(c) == HighNibble(dsp::ByteOutput16); }
+bool Repeats(uint8_t c) { return (c & dsp::AutoInit16) != 0; }
 // Their mode byte.
-bool StereoMode(uint8_t mode) { return Bit(mode, 5); }
-bool SignedMode(uint8_t mode) { return Bit(mode, 4); }
+bool StereoMode(uint8_t mode) { return (mode & dsp::ModeStereo) != 0; }
+bool SignedMode(uint8_t mode) { return (mode & dsp::ModeSigned) != 0; }
 
 }  // namespace
 
@@ -149,17 +118,17 @@ bool SoundBlasterCard::ProStereo() const { return !model_.Is16() && mixer_ && mi
 uint8_t SoundBlasterCard::Read(uint16_t port) {
   const uint16_t offset = port - model_.Base;
   switch (offset) {
-    case 4:
-    case 5: return mixer_ ? mixer_->Read(port) : OpenBus;
-    case ReadData:
+    case sb::MixerIndex:
+    case sb::MixerData: return mixer_ ? mixer_->Read(port) : OpenBus;
+    case sb::ReadData:
       if (!answers_.empty()) {
         last_answer_ = answers_.front();
         answers_.pop_front();
       }
       return last_answer_;
-    case WriteData: return in_reset_ ? Flagged : Ready;
-    case ReadStatus: irq8_ = false; return answers_.empty() ? Ready : Flagged;
-    case Ack16:
+    case sb::WriteData: return in_reset_ ? Flagged : Ready;
+    case sb::ReadStatus: irq8_ = false; return answers_.empty() ? Ready : Flagged;
+    case sb::Ack16:
       if (!model_.Is16()) return OpenBus;
       irq16_ = false;
       return answers_.empty() ? Ready : Flagged;
@@ -170,11 +139,11 @@ uint8_t SoundBlasterCard::Read(uint16_t port) {
 void SoundBlasterCard::Write(uint16_t port, uint8_t value) {
   const uint16_t offset = port - model_.Base;
   switch (offset) {
-    case 4:
-    case 5:
+    case sb::MixerIndex:
+    case sb::MixerData:
       if (mixer_) mixer_->Write(port, value);
       break;
-    case Reset:
+    case sb::Reset:
       if (Bit(value, 0)) {
         in_reset_ = true;
       } else if (in_reset_) {
@@ -182,7 +151,7 @@ void SoundBlasterCard::Write(uint16_t port, uint8_t value) {
         DoReset();
       }
       break;
-    case WriteData:
+    case sb::WriteData:
       if (!in_reset_) Command(value);
       break;
     default: break;
@@ -199,23 +168,23 @@ void SoundBlasterCard::DoReset() {
   speaker_ = model_.Is16();
   irq8_ = irq16_ = false;
   block_length_ = 0x7FF;
-  Answer(ResetAnswer);
+  Answer(dsp::ResetAnswer);
 }
 
 int SoundBlasterCard::Arguments(uint8_t c, bool is16) {
   if (is16 && (IsWordsCommand(c) || IsBytesCommand(c))) return 3;
   if (const PackedCommand* packed = PackedCommandOf(c)) return packed->Repeat ? 0 : 2;
   switch (c) {
-    case command::DirectOutput:
-    case command::TimeConstant:
-    case command::Identify:
-    case command::WriteTest:
+    case dsp::DirectOutput:
+    case dsp::TimeConstant:
+    case dsp::Identify:
+    case dsp::WriteTest:
     case 0xE2: return 1;
-    case command::DmaOutput:
+    case dsp::SingleCycleOutput:
     case 0x24:
-    case command::BlockLength:
-    case command::SilenceBlock: return 2;
-    case command::OutputRate:
+    case dsp::BlockLength:
+    case dsp::SilenceBlock: return 2;
+    case dsp::OutputRate:
     case 0x42: return is16 ? 2 : 0;
     default: return 0;
   }
@@ -244,22 +213,22 @@ void SoundBlasterCard::Execute() {
     return StartPacked(packed->Packing, packed->Reference, packed->Repeat, bytes);
   }
   switch (c) {
-    case command::DirectOutput:
+    case dsp::DirectOutput:
       pairs_.Written(direct_number_, time_.Now());
       if (speaker_) direct_.Set(time_.Now(), static_cast<float>(arguments_[0] - 0x80) * ByteScale);
       break;
-    case command::DmaOutput: StartLegacy(false, uint32_t{word_at(0)} + 1); break;
-    case command::RepeatedOutput:
-    case command::HighSpeedRepeated: StartLegacy(true, uint32_t{block_length_} + 1); break;
-    case command::HighSpeedOutput: StartLegacy(false, uint32_t{block_length_} + 1); break;
-    case command::DirectInput: Answer(0x80); break;
-    case command::TimeConstant: SetRate(1'000'000 / (256 - arguments_[0])); break;
-    case command::OutputRate:
+    case dsp::SingleCycleOutput: StartLegacy(false, uint32_t{word_at(0)} + 1); break;
+    case dsp::AutoInitOutput:
+    case dsp::HighSpeedAutoInit: StartLegacy(true, uint32_t{block_length_} + 1); break;
+    case dsp::HighSpeedSingleCycle: StartLegacy(false, uint32_t{block_length_} + 1); break;
+    case dsp::DirectInput: Answer(0x80); break;
+    case dsp::TimeConstant: SetRate(1'000'000 / (256 - arguments_[0])); break;
+    case dsp::OutputRate:
       if (is16) SetRate(MakeWord(arguments_[0], arguments_[1]));
       break;
-    case command::Continue8:
-    case command::Continue16:
-      if (is16 && transfer_.Words == (c == command::Continue16) && transfer_.Repeat) {
+    case dsp::ContinueAutoInit8:
+    case dsp::ContinueAutoInit16:
+      if (is16 && transfer_.Words == (c == dsp::ContinueAutoInit16) && transfer_.Repeat) {
         transfer_.EndAfterBlock = false;
         if (!transfer_.Running) {
           transfer_.Running = true;
@@ -268,43 +237,43 @@ void SoundBlasterCard::Execute() {
         }
       }
       break;
-    case command::BlockLength: block_length_ = word_at(0); break;
-    case command::SilenceBlock:
+    case dsp::BlockLength: block_length_ = word_at(0); break;
+    case dsp::SilenceBlock:
       transfer_ = {.Running = true, .Silence = true, .BlockSamples = uint32_t{word_at(0)} + 1};
       transfer_.Left = transfer_.BlockSamples;
       samples_since_rate_ = 0;
       rate_since_ = time_.Now();
       Schedule();
       break;
-    case command::Pause8:
-    case command::Pause16: transfer_.Paused = true; break;
-    case command::Resume8:
-    case command::Resume16:
+    case dsp::Pause8:
+    case dsp::Pause16: transfer_.Paused = true; break;
+    case dsp::Continue8:
+    case dsp::Continue16:
       if (transfer_.Paused) {
         transfer_.Paused = false;
         SetRate(rate_);
       }
       break;
-    case command::SpeakerOn: speaker_ = true; break;
-    case command::SpeakerOff: speaker_ = is16; break;
-    case command::SpeakerState: Answer(speaker_ ? 0xFF : 0x00); break;
-    case command::End16:
-    case command::End8: transfer_.EndAfterBlock = true; break;
-    case command::Identify: Answer(~arguments_[0]); break;
-    case command::Version:
+    case dsp::SpeakerOn: speaker_ = true; break;
+    case dsp::SpeakerOff: speaker_ = is16; break;
+    case dsp::SpeakerState: Answer(speaker_ ? 0xFF : 0x00); break;
+    case dsp::EndAutoInit16:
+    case dsp::EndAutoInit8: transfer_.EndAfterBlock = true; break;
+    case dsp::Identify: Answer(~arguments_[0]); break;
+    case dsp::Version:
       Answer(model_.Major);
       Answer(model_.Minor);
       break;
-    case command::IdentificationText:
+    case dsp::IdentificationText:
       if (!is16) break;
-      for (const char ch : IdentificationText) Answer(static_cast<uint8_t>(ch));
+      for (const char ch : IdentificationAnswer) Answer(static_cast<uint8_t>(ch));
       Answer(0);
       break;
-    case command::WriteTest: test_register_ = arguments_[0]; break;
-    case command::ReadTest: Answer(test_register_); break;
-    case command::RaiseIrq8:
-    case command::RaiseIrq16:
-      irq_delay_16_ = c == command::RaiseIrq16 && is16;
+    case dsp::WriteTest: test_register_ = arguments_[0]; break;
+    case dsp::ReadTest: Answer(test_register_); break;
+    case dsp::RaiseIrq8:
+    case dsp::RaiseIrq16:
+      irq_delay_16_ = c == dsp::RaiseIrq16 && is16;
       irq_delay_.SetAfter(IrqDelay);
       break;
     default: break;

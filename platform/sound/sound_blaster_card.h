@@ -1,30 +1,32 @@
-// The Sound Blaster's digital sound processor (DSP), with the mixer chip of the Pro and the 16. The FM
-// chip at base + 8 is the machine's one OPL2, attached there by the owner.
-//
-// +4, +5  mixer chip (Pro and 16)
-// +6      write 1, then 0: reset; the DSP then answers AAh
-// +0Ah    read: the DSP's next answer
-// +0Ch    write: command or its data; read: x------- busy
-// +0Eh    read: x------- an answer is waiting; the read also ends the DSP's 8-bit interrupt
-// +0Fh    read: ends the 16-bit interrupt (16)
+// The Sound Blaster's digital sound processor (DSP), with the mixer chip of the Pro and the 16, at the
+// ports of the card's port map. Its FM chips are the machine's, attached at base + 0 to 3 and 8, 9 by
+// the owner.
 //
 // The direct output (command 10h) finds its side as the Covox converters do; DMA output is on both sides,
 // or in stereo on its own. On a Pro, both pass the card's output filter while the mixer has it on.
 //
 // Commands (arguments in brackets; counts and lengths are less one, low byte first):
-// 10h [v]         direct 8-bit output
-// 14h [n]         8-bit output of n bytes by DMA, one block      1Ch    the same, repeated (length of 48h)
-// 40h [tc]        time constant: 1,000,000 / (256 - tc) bytes a second, or frames on a 16
-// 41h [rate]      output rate, high byte first (16)
-// 45h, 47h        continue the 8-bit, 16-bit repeated output (16)
-// 48h [n]         block length of 1Ch, 90h and 91h              80h [n] n bytes of silence, then the
-// interrupt 90h, 91h        high-speed 8-bit output, repeated or one block B0h-BFh [m n]   16-bit DMA output;
-// bit 2 repeated. m: --x----- stereo, ---x---- signed (16) C0h-CFh [m n]   8-bit DMA output, as B0h (16) D0h,
-// D4h        pause and continue 8-bit DMA      D5h, D6h  the same for 16-bit (16) D1h, D3h        speaker on,
-// off (a 16 is always on)           D8h  speaker state: FFh on, 0 off D9h, DAh        end repeated 16-bit,
-// 8-bit output after the current block E0h [v]         answers v inverted                E1h       answers
-// major and minor version E3h             answers an identification text (16)           E4h [v], E8h  test
-// register F2h, F3h        raises the 8-bit, the 16-bit interrupt
+// 10h [v]          direct 8-bit output
+// 14h [n]          8-bit output of n bytes by DMA, one block
+// 1Ch              the same, repeated (length of 48h)
+// 40h [tc]         time constant: 1,000,000 / (256 - tc) bytes a second, or frames on a 16
+// 41h [rate]       output rate, high byte first (16)
+// 45h, 47h         continue the 8-bit, 16-bit repeated output (16)
+// 48h [n]          block length of 1Ch, 90h and 91h
+// 80h [n]          n bytes of silence, then the interrupt
+// 90h, 91h         high-speed 8-bit output, repeated or one block
+// B0h-BFh [m n]    16-bit DMA output; bit 2 repeated. m: --x----- stereo, ---x---- signed (16)
+// C0h-CFh [m n]    8-bit DMA output, as B0h (16)
+// D0h, D4h         pause and continue 8-bit DMA
+// D5h, D6h         the same for 16-bit (16)
+// D1h, D3h         speaker on, off (a 16 is always on)
+// D8h              speaker state: FFh on, 0 off
+// D9h, DAh         end repeated 16-bit, 8-bit output after the current block
+// E0h [v]          answers v inverted
+// E1h              answers major and minor version
+// E3h              answers an identification text (16)
+// E4h [v], E8h     test register
+// F2h, F3h         raises the 8-bit, the 16-bit interrupt
 //
 // 74h, 76h, 16h [n]   4-bit, 2.6-bit, 2-bit ADPCM output of n bytes by DMA, one block
 // 75h, 77h, 17h [n]   the same, the first byte being the level to start from
@@ -84,8 +86,6 @@ class SoundBlasterCard final : public PortDevice, public SoundSource {
   MixerChip* Mixer() { return mixer_ ? &*mixer_ : nullptr; }
 
  private:
-  enum Offset : uint16_t { Reset = 6, ReadData = 0x0A, WriteData = 0x0C, ReadStatus = 0x0E, Ack16 = 0x0F };
-
   struct Transfer {
     bool Running = false;
     bool Repeat = false;
