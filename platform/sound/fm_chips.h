@@ -3,8 +3,9 @@
 //
 // 388h, 389h    address (read: status), data; on a Pro both chips take it, and the status is the left's
 // base + 8, 9   the same
-// base + 0, 1   the Pro's left chip alone
-// base + 2, 3   the Pro's right chip alone
+// base + 0, 1   the Pro's left chip alone; on a 16 its one chip, as 388h
+// base + 2, 3   the Pro's right chip alone; on a 16 the second register set of its chip, which the
+//               chip does not use while it plays as an OPL2: writes change nothing, reads give the status
 //
 // As long as the Pro's two chips have been given the same registers they sound the same, and one is
 // run for both sides. When a program first writes to one of them alone, the right chip takes over the
@@ -29,7 +30,8 @@ class FmChips final : public SoundSource {
 
   // Address and data ports that reach both chips, from `first`.
   void AttachBoth(PortBus& ports, uint16_t first) { ports.Attach(both_, first, 2); }
-  // The Pro's ports of each chip alone, from `first`: left, then right.
+  // The ports of each half, from `first`: the Pro's left chip and right chip, or on one chip the chip
+  // itself and its unused second register set.
   void AttachHalves(PortBus& ports, uint16_t first);
 
   // The volume of each side.

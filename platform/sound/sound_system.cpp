@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/pc/sound_blaster_ports.h"
+
 namespace sonvexa {
 namespace {
 
@@ -79,9 +81,10 @@ SoundSystem::SoundSystem(Machine& machine, SoundOut& out, SoundCard card, std::s
   if (const std::optional<SbModel> model = BlasterOf(card)) {
     blaster_.emplace(*model, machine.Time, machine.Pic, machine.Dma, bus_, pairs_, mixer_registers);
     bus_.Attach(*blaster_);
-    machine.Ports.Attach(*blaster_, model->Base, 16);
-    fm_.AttachBoth(machine.Ports, model->Base + 8);
-    if (card == SoundCard::SbPro) fm_.AttachHalves(machine.Ports, model->Base);
+    machine.Ports.Attach(*blaster_, model->Base, sb::PortCount);
+    fm_.AttachBoth(machine.Ports, model->Base + sb::FmBoth);
+    if (card == SoundCard::SbPro || card == SoundCard::Sb16)
+      fm_.AttachHalves(machine.Ports, model->Base + sb::FmFirst);
     if (MixerChip* mixer = blaster_->Mixer()) {
       mixer->OnChange = [this] { ApplyMixer(); };
       ApplyMixer();

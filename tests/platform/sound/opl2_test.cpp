@@ -124,6 +124,20 @@ TEST_P(FmPortsTest, TheProsTwoChipsPlayOneSideEach) {
   EXPECT_EQ(machine_.In(Base + 2) & 0xE0, 0);
 }
 
+TEST_P(FmPortsTest, TheSixteensFirstPortsReachItsChipAndNotItsSecondRegisterSet) {
+  if (GetParam() != SoundCard::Sb16) GTEST_SKIP() << "no such ports";
+  Tone(Base, Fnum440, 4);
+  Tone(Base + 2, Fnum660, 4);  // the same channel in the set that an OPL2 lacks
+  machine_.Delay(ToClocks(400ms));
+  const auto [left, right] = Heard(440);
+  EXPECT_GT(left, -30);
+  EXPECT_NEAR(left, right, 0.5) << "both sides";
+  EXPECT_LT(Heard(660).first, left - 40);
+  EXPECT_EQ(sound_.Fm().Right(), nullptr);
+  EXPECT_EQ(machine_.In(Base) & 0xE0, 0);
+  EXPECT_EQ(machine_.In(Base + 2) & 0xE0, 0);
+}
+
 TEST_P(FmPortsTest, ChipRestsOnceItsNotesHaveEnded) {
   Tone(opl::AddressPort, Fnum440, 4);
   machine_.Delay(ToClocks(300ms));
@@ -139,7 +153,7 @@ TEST_P(FmPortsTest, ChipRestsOnceItsNotesHaveEnded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, FmPortsTest,
-                         testing::Values(SoundCard::SbPro, SoundCard::Sb, SoundCard::None));
+                         testing::Values(SoundCard::SbPro, SoundCard::Sb, SoundCard::Sb16, SoundCard::None));
 
 }  // namespace
 }  // namespace sonvexa
