@@ -37,6 +37,8 @@ void MixerChip::SetStartValues(std::span<uint8_t> registers) {
 bool MixerChip::Stereo() const { return Bit(registers_[OutputControl], 1); }
 bool MixerChip::FilterOn() const { return !Bit(registers_[OutputControl], 5); }
 bool MixerChip::HighFilterRange() const { return Bit(registers_[InputControl], 3); }
+bool MixerChip::FmLeft() const { return !Bit(registers_[FmOutput], 6); }
+bool MixerChip::FmRight() const { return !Bit(registers_[FmOutput], 5); }
 float MixerChip::LeftGain(Register volume) const { return Gain(HighNibble(registers_[volume])); }
 float MixerChip::RightGain(Register volume) const { return Gain(LowNibble(registers_[volume])); }
 

@@ -3,14 +3,15 @@
 //
 // 00h  any value: every register back to its start value
 // 04h  voice volume: the DSP's output
+// 06h  -xx----- FM output (Pro): 00 both sides, 01 the left only, 10 the right only, 11 neither
 // 0Ch  ----x--- the filters' high range, 8.8 kHz instead of 3.2 kHz
 // 0Eh  --x----- output filter off: while it is on, the DSP's output passes the card's low-pass filter
 //      ------x- stereo
 // 22h  master volume
 // 26h  FM volume
 //
-// The other registers (0Ah microphone, the rest of 0Ch, 06h FM channels, 28h CD, 2Eh line) are kept and
-// read back, and change nothing that is heard here.
+// The other registers (0Ah microphone, the rest of 0Ch, 28h CD, 2Eh line) are kept and read back, and
+// change nothing that is heard here.
 #pragma once
 
 #include <array>
@@ -28,6 +29,7 @@ class MixerChip final : public PortDevice {
   enum Register : uint8_t {
     Reset = 0x00,
     Voice = 0x04,
+    FmOutput = 0x06,
     InputControl = 0x0C,
     OutputControl = 0x0E,
     Master = 0x22,
@@ -44,6 +46,9 @@ class MixerChip final : public PortDevice {
   bool Stereo() const;
   bool FilterOn() const;
   bool HighFilterRange() const;
+  // Whether the FM chips are heard on each side.
+  bool FmLeft() const;
+  bool FmRight() const;
   // Gains of a volume register, 0 to 1.
   float LeftGain(Register volume) const;
   float RightGain(Register volume) const;

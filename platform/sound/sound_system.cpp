@@ -109,7 +109,11 @@ void SoundSystem::ApplyMixer() {
   const float master_right = mixer.RightGain(MixerChip::Master);
   blaster_->SetGains(master_left * mixer.LeftGain(MixerChip::Voice),
                      master_right * mixer.RightGain(MixerChip::Voice));
-  fm_.SetGains(master_left * mixer.LeftGain(MixerChip::Fm), master_right * mixer.RightGain(MixerChip::Fm));
+  // The Pro steers its FM chips to either side; the 16 has no such switch.
+  const bool steered = !blaster_->Model().Is16();
+  const float fm_left = steered && !mixer.FmLeft() ? 0 : mixer.LeftGain(MixerChip::Fm);
+  const float fm_right = steered && !mixer.FmRight() ? 0 : mixer.RightGain(MixerChip::Fm);
+  fm_.SetGains(master_left * fm_left, master_right * fm_right);
   blaster_->SetOutputFilter(mixer.FilterOn(), mixer.HighFilterRange());
 }
 

@@ -75,6 +75,27 @@ TEST_F(CardSettingsTest, FmVolumeIsHeardOnTheAdlib) {
   EXPECT_NEAR(Level(200ms).first - before, -8, 1);
 }
 
+TEST_F(CardSettingsTest, FmOutputRegisterSteersTheFmChips) {
+  Play(2, 500ms);
+  const auto [left, right] = Level(200ms);
+  ASSERT_GT(left, -40);
+  struct Steering {
+    uint8_t Value;
+    bool Left;
+    bool Right;
+  };
+  for (const Steering s :
+       {Steering{0x20, true, false}, {0x40, false, true}, {0x60, false, false}, {0x9F, true, true}}) {
+    SetMixer(0x06, s.Value);
+    machine_.Delay(ToClocks(1000ms));  // the step in the level dies away
+    const auto [now_left, now_right] = Level(200ms);
+    if (s.Left) EXPECT_NEAR(now_left, left, 0.5) << std::hex << int{s.Value};
+    if (!s.Left) EXPECT_LT(now_left, -80) << std::hex << int{s.Value};
+    if (s.Right) EXPECT_NEAR(now_right, right, 0.5) << std::hex << int{s.Value};
+    if (!s.Right) EXPECT_LT(now_right, -80) << std::hex << int{s.Value};
+  }
+}
+
 TEST_F(CardSettingsTest, StereoSwitchIsHeard) {
   Play(9, 500ms);
   EXPECT_GT(LeftToneOnLeft(200ms), 20);
