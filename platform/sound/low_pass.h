@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace sonvexa {
 
@@ -45,19 +46,30 @@ class LowPass {
   }
 
   float operator()(float x) {
-    for (Section& s : sections_) {
-      const float y = s.B0 * x + s.Z1;
-      s.Z1 = s.B1 * x - s.A1 * y + s.Z2;
-      s.Z2 = s.B2 * x - s.A2 * y;
-      x = y;
-    }
+    for (Section& s : sections_) x = s.Step(x);
     return x;
+  }
+
+  // Filters a block in place, with the sections' coefficients and states held in locals for it.
+  void Run(std::span<float> block) {
+    std::array<Section, Order / 2> sections = sections_;
+    for (float& x : block) {
+      for (Section& s : sections) x = s.Step(x);
+    }
+    sections_ = sections;
   }
 
  private:
   struct Section {
     float B0 = 0, B1 = 0, B2 = 0, A1 = 0, A2 = 0;
     float Z1 = 0, Z2 = 0;
+
+    float Step(float x) {
+      const float y = B0 * x + Z1;
+      Z1 = B1 * x - A1 * y + Z2;
+      Z2 = B2 * x - A2 * y;
+      return y;
+    }
   };
 
   static constexpr float RestLevel = 1e-7F;

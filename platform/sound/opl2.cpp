@@ -63,7 +63,8 @@ Opl2::Opl2(const Timeline& time, MixBus& bus, float full_scale)
       synthesis_(std::make_unique<CWemuopl>(ChipRate, true, false)),
       scale_(full_scale / EmulatorFullScale),
       filter_(FilterHz, ChipRate),
-      samples_(Batch) {
+      samples_(Batch),
+      pending_(1) {
   synthesis_->init();
   StartAt(MixBus::FrameAt(time_.Now()));
 }
@@ -117,7 +118,7 @@ void Opl2::WriteRegister(uint8_t reg, uint8_t value) {
   // A level written again changes nothing, and the AdLib sample device writes one every sample.
   if (IsLevelRegister(reg) && written_[reg] == value) return;
   written_[reg] = value;
-  RenderUntil(time_.Now());
+  MakeSamples(MixBus::FrameAt(time_.Now()));
   if (reg >= FirstVoiceRegister && !sounding_) {
     sounding_ = true;
     silent_samples_ = 0;
@@ -133,7 +134,7 @@ bool Opl2::KeysOn() const {
 }
 
 void Opl2::StartAt(int64_t frame) {
-  next_frame_ = frame;
+  next_frame_ = made_for_ = frame;
   frame_sample_ = ChipSampleAt(frame);
   frame_share_ = frame * ChipSamplesPerRound % FramesPerRound;
   made_ = frame_sample_;
@@ -149,36 +150,57 @@ void Opl2::NextFrame() {
 }
 
 void Opl2::FallQuiet(int64_t end) {
+  LayFrames();
   // What the filter holds has died away with the silence.
   sounding_ = false;
   filter_ = LowPass<8>(FilterHz, ChipRate);
-  before_ = after_ = 0;
+  pending_.front() = 0;
   StartAt(end);
 }
 
 void Opl2::RenderUntil(Clocks time) {
-  const int64_t end = MixBus::FrameAt(time);
-  if (next_frame_ >= end) return;
+  MakeSamples(MixBus::FrameAt(time));
+  LayFrames();
+}
+
+void Opl2::MakeSamples(int64_t end) {
+  if (made_for_ >= end) return;
   if (!sounding_) return FallQuiet(end);
   // The last frame lies between the chip's samples `needed` - 2 and `needed` - 1.
   const int64_t needed = ChipSampleAt(end - 1) + 2;
   while (made_ < needed) {
     const int count = static_cast<int>(std::min<int64_t>(Batch, needed - made_));
     synthesis_->update(samples_.data(), count);
-    for (int i = 0; i < count; ++i) {
-      silent_samples_ = samples_[i] == 0 ? silent_samples_ + 1 : 0;
-      before_ = after_;
-      after_ = filter_(static_cast<float>(samples_[i]) * scale_);
-      ++made_;
-      if (next_frame_ < end && frame_sample_ == made_ - 2) {
-        const float share = static_cast<float>(frame_share_) / FramesPerRound;
-        const float value = before_ + (after_ - before_) * share;
-        bus_.AddFrame(next_frame_, value * left_, value * right_);
-        NextFrame();
-      }
-    }
+    CountSilence(std::span(samples_).first(count));
+    for (int i = 0; i < count; ++i) pending_.push_back(static_cast<float>(samples_[i]) * scale_);
+    made_ += count;
   }
+  made_for_ = end;
   if (silent_samples_ >= QuietAfter && !KeysOn()) FallQuiet(end);
+}
+
+void Opl2::LayFrames() {
+  if (next_frame_ >= made_for_) return;
+  const int64_t first = made_ - static_cast<int64_t>(pending_.size());  // the chip sample of pending_[0]
+  filter_.Run(std::span(pending_).subspan(1));
+  // Opens the bus up to the last frame at once, rather than a frame at a time.
+  bus_.AddFrame(made_for_ - 1, 0, 0);
+  for (; next_frame_ < made_for_; NextFrame()) {
+    const float before = pending_[frame_sample_ - first];
+    const float after = pending_[frame_sample_ - first + 1];
+    const float share = static_cast<float>(frame_share_) / FramesPerRound;
+    const float value = before + (after - before) * share;
+    bus_.AddFrame(next_frame_, value * left_, value * right_);
+  }
+  pending_.front() = pending_.back();
+  pending_.resize(1);
+}
+
+void Opl2::CountSilence(std::span<const int16_t> samples) {
+  const auto last_sound =
+      std::ranges::find_if(samples.rbegin(), samples.rend(), [](int16_t x) { return x != 0; });
+  const auto silent = static_cast<int64_t>(last_sound - samples.rbegin());
+  silent_samples_ = last_sound == samples.rend() ? silent_samples_ + silent : silent;
 }
 
 }  // namespace sonvexa

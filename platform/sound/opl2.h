@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/pc/timeline.h"
@@ -78,7 +79,14 @@ class Opl2 final : public SoundSource {
   bool KeysOn() const;
   void StartAt(int64_t frame);
   void NextFrame();
+  // Makes the chip samples that the output frames before `end` lie between. They reach the bus in
+  // LayFrames, which filters them all at once: a program writes a register every few samples.
+  void MakeSamples(int64_t end);
+  void LayFrames();
+  // Lays what has been made, and stops the synthesis from `end` on.
   void FallQuiet(int64_t end);
+  // Counts the chip samples at the end of `samples` that are silent, on from those before.
+  void CountSilence(std::span<const int16_t> samples);
 
   const Timeline& time_;
   MixBus& bus_;
@@ -90,16 +98,17 @@ class Opl2 final : public SoundSource {
 
   bool sounding_ = false;
   int64_t silent_samples_ = 0;  // of the synthesis, in a row
-  int64_t next_frame_ = 0;
+  int64_t made_for_ = 0;        // the chip samples of the frames before this one have been made
+  int64_t next_frame_ = 0;      // the next output frame to be laid on the bus
   // Where that frame lies: after chip sample `frame_sample_`, by `frame_share_` 4,000ths of the next.
   int64_t frame_sample_ = 0;
   int64_t frame_share_ = 0;
   int64_t made_ = 0;  // the chip's next sample, counted from the machine's start
   LowPass<8> filter_;
-  // The two chip samples made last, filtered: made_ - 2 and made_ - 1. Output frames lie between them.
-  float before_ = 0;
-  float after_ = 0;
   std::vector<int16_t> samples_;
+  // The chip sample filtered last, then those made since, scaled and not yet filtered. Output frames lie
+  // between two of them.
+  std::vector<float> pending_;
   float left_ = 1;
   float right_ = 1;
 };
