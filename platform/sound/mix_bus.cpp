@@ -4,10 +4,9 @@
 
 namespace sonvexa {
 
-StereoFrame& MixBus::At(int64_t frame) {
-  const auto index = static_cast<size_t>(frame - first_);
-  if (index >= open_.size()) open_.resize(index + 1);
-  return open_[index];
+void MixBus::Grow(size_t index) {
+  // By many frames at a time, not by the two or three of each held level laid.
+  open_.resize(std::max(index + 1, open_.size() + GrowthFrames));
 }
 
 void MixBus::AddFrame(int64_t frame, float left, float right) {
@@ -19,22 +18,32 @@ void MixBus::AddFrame(int64_t frame, float left, float right) {
 
 void MixBus::AddHeld(Clocks from, Clocks to, float left, float right) {
   if ((left == 0 && right == 0) || to <= from) return;
-  int64_t begin = std::max(Position(from), first_ * ClocksPerSecond);
+  const int64_t begin = std::max(Position(from), first_ * ClocksPerSecond);
   const int64_t end = Position(to);
-  constexpr float Scale = 1.0F / ClocksPerSecond;
   if (begin >= end) return;
-  // The open frames reach the last one at once; from the first, the frames follow one another.
-  At((end - 1) / ClocksPerSecond);
-  int64_t frame = begin / ClocksPerSecond;
-  int64_t frame_start = frame * ClocksPerSecond;
-  for (auto f = open_.begin() + (frame - first_); begin < end; ++f) {
-    const int64_t frame_end = std::min(end, frame_start + ClocksPerSecond);
-    const float share = static_cast<float>(frame_end - begin) * Scale;
-    f->Left += left * share;
-    f->Right += right * share;
-    begin = frame_end;
-    frame_start += ClocksPerSecond;
+  constexpr float Scale = 1.0F / ClocksPerSecond;
+  const int64_t first = begin / ClocksPerSecond;
+  const int64_t last = (end - 1) / ClocksPerSecond;
+  At(last);
+  const auto at = open_.begin() + (first - first_);
+  if (first == last) {
+    const float share = static_cast<float>(end - begin) * Scale;
+    at->Left += left * share;
+    at->Right += right * share;
+    return;
   }
+  // A part of the first frame, the whole of those between, a part of the last.
+  const float head = static_cast<float>((first + 1) * ClocksPerSecond - begin) * Scale;
+  at->Left += left * head;
+  at->Right += right * head;
+  const auto tail = at + (last - first);
+  for (auto f = at + 1; f != tail; ++f) {
+    f->Left += left;
+    f->Right += right;
+  }
+  const float share = static_cast<float>(end - last * ClocksPerSecond) * Scale;
+  tail->Left += left * share;
+  tail->Right += right * share;
 }
 
 void MixBus::TakeFinished(Clocks time, std::vector<StereoFrame>& out) {

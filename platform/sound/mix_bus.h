@@ -50,7 +50,15 @@ class MixBus {
   void SkipUntil(Clocks time);
 
  private:
-  StereoFrame& At(int64_t frame);
+  static constexpr size_t GrowthFrames = 1024;
+
+  // Frame `frame`, which is open, with the open frames reaching at least that far.
+  StereoFrame& At(int64_t frame) {
+    const auto index = static_cast<size_t>(frame - first_);
+    if (index >= open_.size()) Grow(index);
+    return open_[index];
+  }
+  void Grow(size_t index);
 
   std::vector<SoundSource*> sources_;
   std::vector<StereoFrame> open_;  // open_[0] is frame first_

@@ -4,36 +4,55 @@
 #include <cmath>
 
 namespace sonvexa {
-namespace {
 
 // After a peak the gain comes back within about 100 ms, too slowly to be heard as a change of level.
-const float Release = 1 - std::exp(-1.0F / (0.100F * OutputRate));
+const float PeakLimiter::Release = 1 - std::exp(-1.0F / (0.100F * OutputRate));
 
-}  // namespace
-
-void PeakLimiter::Look(float size) {
-  if (count_ == needed_.size()) Next();
-  const float needed = size > Ceiling ? Ceiling / size : 1;
-  if (needed < 1) ++over_;
-  needed_[(first_ + count_) % needed_.size()] = needed;
-  ++count_;
+void PeakLimiter::AddNeed(int64_t frame, float needed) {
+  if (needed >= 1) return;
+  // A frame before this one that needs no less is never again the least need of a window.
+  constexpr size_t Mask = RingSize - 1;
+  while (needs_count_ > 0 && needs_[(needs_first_ + needs_count_ - 1) & Mask].Gain >= needed) --needs_count_;
+  needs_[(needs_first_ + needs_count_) & Mask] = {.Frame = frame, .Gain = needed};
+  ++needs_count_;
 }
 
-float PeakLimiter::Next() {
-  if (count_ == 0) return gain_;
-  float ramp = 1;
-  if (over_ > 0) {
-    // A frame j frames on that needs the gain g asks for g + (1 - g) j / (Attack + 1) now.
-    for (size_t j = 0; j < count_; ++j) {
-      const float needed = needed_[(first_ + j) % needed_.size()];
-      if (needed < 1) {
-        ramp = std::min(ramp, needed + (1 - needed) * static_cast<float>(j) / static_cast<float>(Attack + 1));
-      }
-    }
+void PeakLimiter::StartDepths() {
+  // The window that begins `Attack` - k frames before the first one holds the first k + 1 frames. Sound
+  // that is too loud from its first frames on thus gets its gain at once.
+  float least = 1;
+  for (size_t k = 0; k < Attack; ++k) {
+    least = std::min(least, first_needs_[k]);
+    const float depth = 1 - least;
+    depths_[k + 1] = depth;
+    if (depth > 0) ++deep_;
+    depth_sum_ += depth;
   }
-  if (needed_[first_] < 1) --over_;
-  first_ = (first_ + 1) % needed_.size();
-  --count_;
+}
+
+float PeakLimiter::NextDown() {
+  if (passed_ == 0) StartDepths();
+  const int64_t frame = passed_++;
+  constexpr size_t Mask = RingSize - 1;
+  while (needs_count_ > 0 && needs_[needs_first_].Frame < frame) {
+    needs_first_ = (needs_first_ + 1) & Mask;
+    --needs_count_;
+  }
+  // The least gain that this frame or one of the `Attack` after it needs.
+  const float depth = needs_count_ > 0 ? 1 - needs_[needs_first_].Gain : 0;
+  float& leaving = depths_[depth_next_];
+  if (leaving > 0) --deep_;
+  if (depth > 0) ++deep_;
+  depth_sum_ += static_cast<double>(depth) - static_cast<double>(leaving);
+  leaving = depth;
+  depth_next_ = depth_next_ + 1 == Span ? 0 : depth_next_ + 1;
+
+  float ramp = 1;
+  if (deep_ > 0) {
+    ramp = static_cast<float>(1 - depth_sum_ / static_cast<double>(Span));
+  } else {
+    depth_sum_ = 0;  // what rounding left of the sum goes with the last depth
+  }
   gain_ = std::min(gain_ + (1 - gain_) * Release, ramp);
   return gain_;
 }

@@ -73,5 +73,32 @@ TEST(OutputStageTest, AfterAPeakTheLevelComesBackAndNoFrameIsOver) {
   EXPECT_NEAR(LevelOf(sound, 0.75, 0.85).Peak, 0.5, 0.01) << "half a second later it is back";
 }
 
+TEST(OutputStageTest, HowTheFramesComeInPiecesChangesNoSample) {
+  // A tone, a burst above full scale, and a rest on a level away from the DC, which the DC follows.
+  std::vector<StereoFrame> frames;
+  for (int i = 0; i < OutputRate / 2; ++i) {
+    const double t = static_cast<double>(i) / OutputRate;
+    const double amplitude = i > OutputRate / 8 && i < OutputRate / 4 ? 1.6 : 0.4;
+    const auto level = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 440 * t));
+    frames.push_back(i > 3 * OutputRate / 8 ? StereoFrame{0.3F, -0.2F} : StereoFrame{level, -level});
+  }
+  const auto through = [&](std::initializer_list<size_t> pieces) {
+    OutputStage stage;
+    std::vector<int16_t> out;
+    size_t at = 0;
+    for (auto piece = pieces.begin(); at < frames.size(); ++piece) {
+      if (piece == pieces.end()) piece = pieces.begin();
+      const size_t length = std::min(*piece, frames.size() - at);
+      stage.Process(std::span(frames).subspan(at, length), out);
+      at += length;
+    }
+    stage.FadeOut(out);
+    return out;
+  };
+  const std::vector<int16_t> whole = through({frames.size()});
+  EXPECT_EQ(through({960}), whole);
+  EXPECT_EQ(through({1, 7, 481, 13, 2'000, 96}), whole);
+}
+
 }  // namespace
 }  // namespace sonvexa
