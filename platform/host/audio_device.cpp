@@ -10,8 +10,8 @@ namespace sonvexa {
 namespace {
 
 constexpr int BytesPerFrame = SoundOut::Channels * sizeof(int16_t);
-// The device's own buffer, about 21 ms.
-constexpr uint16_t DeviceFrames = 1024;
+// The device's own buffer, about 11 ms: what it takes from the queue at a time.
+constexpr uint16_t DeviceFrames = 512;
 constexpr std::chrono::milliseconds LongestDrain{250};
 
 // The sound library that SDL2 tries first reports every failed look for a device on standard error, a

@@ -10,8 +10,11 @@ namespace sonvexa {
 
 class AudioDevice final : public SoundOut {
  public:
-  // About this much sound waits in the queue; the machine runs that far ahead of what is heard.
-  static constexpr std::chrono::milliseconds Ahead{60};
+  // How far the machine runs ahead of what is heard, with the output stage's look-ahead, before it next
+  // waits. A slice adds 20 ms to the queue; the queue runs down to this less the look-ahead, 20 ms, which
+  // holds the device's next buffer of 512 frames (11 ms) with 9 ms to spare for a late wake-up. A key is
+  // heard that much sooner than with a deeper queue.
+  static constexpr std::chrono::milliseconds Ahead{30};
 
   explicit AudioDevice(SilenceReport report) : report_(std::move(report)) {}
   ~AudioDevice() override;
