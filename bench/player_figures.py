@@ -2,19 +2,23 @@
 """A module player's figures in a real terminal: CPU share, memory, first sound and key to sound.
 
     bench/player_figures.py SUITE_DIR MODULE [--seconds S] [--trials N] [--sound pipe|device]
-                            [--program SXPCLASS.OVL|SXPADV.OVL]
+                            [--program SXPCLASS.OVL|SXPADV.OVL] [--busy N]
 
 Plays MODULE (an 8-channel module is the usual load) with the channel view on an 80x25 tmux window at
 22 kHz. The sound goes to a pipe: through SONVEXA_PCM, or through the audio device and its queue to SDL's
 disk driver. CPU share is the scheduler's count over S seconds of play, memory the resident set. First
 sound is the time from the program's start to the first sample above -50 dBFS that is heard. A key is
-heard when, after the number keys of all channels are typed at once, the sound stops moving.
+heard when, after the number keys of all channels are typed at once, the sound stops moving. Through the
+audio device, dropouts are the stretches of at least 1 ms of exact silence on both sides while the CPU
+share is measured: the device plays silence when its queue has run dry. With --busy N, N loops of this
+script's own keep cores busy the whole time.
 """
 
 import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import time
 
@@ -39,6 +43,21 @@ def mute_delay(sound, when):
     return None
 
 
+def dropouts(sound, first, last):
+    """Stretches of at least 1 ms in frames [first, last) where both sides are exactly 0: (frame, ms)."""
+    found = []
+    run = 0
+    s = sound.samples
+    for f in range(first, min(last, sound.frames)):
+        if s[2 * f] == 0 and s[2 * f + 1] == 0:
+            run += 1
+            continue
+        if run >= RATE // 1000:
+            found.append((f - run, run * 1000 / RATE))
+        run = 0
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("suite")
@@ -50,7 +69,12 @@ def main():
     parser.add_argument("--trials", type=int, default=5)
     parser.add_argument("--sound", choices=("pipe", "device"), default="pipe")
     parser.add_argument("--program", default="SXPCLASS.OVL", help="SXPCLASS.OVL or SXPADV.OVL")
+    parser.add_argument("--busy", type=int, default=0, help="cores kept busy while it runs")
     args = parser.parse_args()
+
+    loops = [
+        subprocess.Popen(["nice", "-n", "0", sys.executable, "-c", "while True: pass"]) for _ in range(args.busy)
+    ]
 
     place = Workplace(args.suite, config_text(args.device, args.rate), args.sound)
     name = os.path.basename(args.module)
@@ -69,7 +93,9 @@ def main():
         first_sound = place.listener.timeline().time_of(first) - started
 
         time.sleep(1)
+        measured_from = time.time()
         share = cpu_share(pid, args.seconds)
+        measured_to = time.time()
         resident = memory_kb(pid, "VmRSS")
         peak_resident = memory_kb(pid, "VmHWM")
 
@@ -86,8 +112,9 @@ def main():
         time.sleep(0.5)
         sound = place.listener.timeline()
         muted = [d for w in presses if (d := mute_delay(sound, w)) is not None]
+        dropped = dropouts(sound, sound.frame_at(measured_from), sound.frame_at(measured_to))
 
-        print(f"load average at the end {load_average()}, {os.cpu_count()} cores")
+        print(f"load average at the end {load_average()}, {os.cpu_count()} cores, {args.busy} kept busy")
         print(f"{name}: {args.device} at {args.rate} Hz, channel view, 80x25 tmux, sound to the {args.sound}")
         print(f"CPU share over {args.seconds:.0f} s:  {share:.2f}% of a core (target 1.5%)")
         print(f"resident memory:       {resident / 1024:.1f} MB, peak {peak_resident / 1024:.1f} MB (target 30 MB)")
@@ -100,9 +127,15 @@ def main():
             return f"median {statistics.median(ms):.0f} ms, worst {ms[-1]:.0f} ms of {len(ms)}"
 
         print(f"mute keys heard:       {summary(muted)} (target 200 ms)")
+        if args.sound == "device":
+            longest = max((ms for _, ms in dropped), default=0)
+            print(f"dropouts in {args.seconds:.0f} s:      {len(dropped)}, longest {longest:.1f} ms")
     finally:
         term.close()
         place.close()
+        for loop in loops:
+            loop.kill()
+            loop.wait()
 
 
 if __name__ == "__main__":
