@@ -13,7 +13,6 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sound/sound_system.h"
 #include "tests/support/dos_on_temp_dir.h"
-#include "tiny_mod.h"
 
 namespace sonvexa::kit {
 namespace {

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "tiny_mod.h"
+#include "tests/support/tiny_mod.h"
 
 namespace sonvexa::kit {
 namespace {
 
-using testing::TinyMod;
-using testing::TinyModOptions;
+using sonvexa::testing::TinyMod;
+using sonvexa::testing::TinyModOptions;
 
 constexpr uint16_t Rate = 22000;
+
+// Two positions of four rows at speed 3: notes on channels 1 and 2 at the start, a break on row 3.
+TinyModOptions ShortSong() { return {.Orders = {0, 0}, .Speed = 3, .NoteChannels = 2, .BreakRow = 3}; }
 
 struct Played {
   ExitChain Exits;
@@ -23,7 +26,7 @@ struct Played {
   std::vector<uint8_t> File;
   std::unique_ptr<KitModule, std::function<void(KitModule*)>> Module;
 
-  explicit Played(TinyModOptions options = {}, uint16_t play_options = 1) : File(TinyMod(options)) {
+  explicit Played(TinyModOptions options = ShortSong(), uint16_t play_options = 1) : File(TinyMod(options)) {
     EXPECT_EQ(Kit.SoundSystemInit(nullptr, Rate, 2048, 0), init_result::Ok);
     Kit.MixerStartOutput();
     Module = {Kit.ModuleLoad(File, 0), [this](KitModule* module) { Kit.ModuleFree(module); }};
@@ -45,7 +48,7 @@ struct Played {
 TEST(SoundKit, LoadsTheRecordsOfAMod) {
   ExitChain exits;
   SoundKit kit(exits, "sbpro");
-  const std::vector<uint8_t> file = TinyMod();
+  const std::vector<uint8_t> file = TinyMod(ShortSong());
   KitModule* module = kit.ModuleLoad(file, 0);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(kit.ModuleLoadError, load_result::Ok);
@@ -62,14 +65,14 @@ TEST(SoundKit, LoadsTheRecordsOfAMod) {
   EXPECT_GE(+record.Size, 32U);
 
   const InstrumentRecord& square = module->Instruments[0];
-  EXPECT_EQ(square.NameText(), "square");
+  EXPECT_EQ(square.NameText(), "instrument 1");
   EXPECT_NE(+square.SampleHandle, 0U);
   EXPECT_EQ(+square.Length, 32U);
   EXPECT_EQ(square.Volume, 64);
   EXPECT_EQ(square.LoopEnd - square.LoopStart, 32U);
   ASSERT_EQ(module->SampleData(0).size(), 32U);
-  EXPECT_EQ(module->SampleData(0)[0], 0x60);
-  EXPECT_EQ(module->SampleData(0)[31], -0x60);
+  EXPECT_EQ(module->SampleData(0)[0], static_cast<int8_t>(sonvexa::testing::TinySampleByte(1, 0)));
+  EXPECT_EQ(module->SampleData(0)[31], static_cast<int8_t>(sonvexa::testing::TinySampleByte(1, 31)));
   EXPECT_EQ(+module->Instruments[1].SampleHandle, 0U);
   EXPECT_TRUE(module->SampleData(1).empty());
   EXPECT_TRUE(module->SampleData(99).empty());
@@ -79,7 +82,7 @@ TEST(SoundKit, LoadsTheRecordsOfAMod) {
 TEST(SoundKit, RefusesWhatItCannotRead) {
   ExitChain exits;
   SoundKit kit(exits, "sbpro");
-  const std::vector<uint8_t> mod = TinyMod();
+  const std::vector<uint8_t> mod = TinyMod(ShortSong());
   std::vector<uint8_t> not_a_module(4096, 0x41);
   std::vector<uint8_t> cut(mod.begin(), mod.begin() + 1200);
   // An order entry past the song's end still names a pattern, which the file must hold.
@@ -137,7 +140,9 @@ TEST(SoundKit, PlaysAndFollowsMuteVolumeAndPause) {
 }
 
 TEST(SoundKit, PositionStepsAreSeenAtOnceAlsoWhilePaused) {
-  Played played({.Positions = 3});
+  TinyModOptions three = ShortSong();
+  three.Orders = {0, 0, 0};
+  Played played(three);
   played.Peak(10);
   EXPECT_EQ(played.Kit.PlayerPosition(), 0);
   played.Kit.PlayerPause();
@@ -154,19 +159,21 @@ TEST(SoundKit, PositionStepsAreSeenAtOnceAlsoWhilePaused) {
 
 TEST(SoundKit, StopsAtTheEndOrLoops) {
   // Two positions of four rows at speed 3 and 125 BPM last 0.48 s.
-  Played once({}, 0);
+  Played once(ShortSong(), 0);
   once.Peak(1000);
   EXPECT_EQ(once.Kit.PlayerState(), 0);
   EXPECT_EQ(once.Peak(50), 0);
 
-  Played looped({}, 1);
+  Played looped(ShortSong(), 1);
   looped.Peak(1000);
   EXPECT_EQ(looped.Kit.PlayerState(), player_state::Playing);
   EXPECT_GT(looped.Peak(50), 1000);
 }
 
 TEST(SoundKit, SetsSpeedAndTempo) {
-  Played played({.BreakEarly = false});
+  TinyModOptions whole = ShortSong();
+  whole.BreakRow.reset();
+  Played played(whole);
   played.Peak(10);
   EXPECT_EQ(played.Kit.PlayerSpeedTempo(), 125 << 8 | 3);
   played.Kit.PlayerSetSpeedTempo(150 << 8 | 5);
@@ -179,7 +186,9 @@ TEST(SoundKit, SetsSpeedAndTempo) {
 }
 
 TEST(SoundKit, SnapshotsAndPans) {
-  Played played({.BreakEarly = false});
+  TinyModOptions whole = ShortSong();
+  whole.BreakRow.reset();
+  Played played(whole);
   played.Peak(30);
   const ChannelSnapshot first = played.Kit.PlayerChannelSnapshot(0);
   EXPECT_NE(first.Note, 0);

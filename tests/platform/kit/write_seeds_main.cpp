@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/kit/tiny_mod.h"
 #include "tests/support/tiny_amf.h"
+#include "tests/support/tiny_mod.h"
 #include "tests/support/tone_amf.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
   };
   write("amf", 1, sonvexa::testing::TinyAmf());
   write("tones", 3, sonvexa::testing::ToneAmf(60, 67));
-  write("mod", 0, sonvexa::kit::testing::TinyMod());
+  write("mod", 0, sonvexa::testing::TinyMod({.Orders = {0, 0}, .Speed = 3, .BreakRow = 3}));
   return 0;
 }

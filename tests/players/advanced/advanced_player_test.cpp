@@ -15,12 +15,12 @@
 #include "platform/pc/bios_data.h"
 #include "platform/sound/sound_system.h"
 #include "tests/support/dos_on_temp_dir.h"
-#include "tiny_module.h"
+#include "tests/support/tiny_mod.h"
 
 namespace sonvexa {
 namespace {
 
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 
 constexpr uint16_t Rate = 22000;
 constexpr size_t FramesAPoll = Rate / 200;  // 5 ms of sound for every look at the keyboard
@@ -73,12 +73,12 @@ namespace {
 // Runs the player in process with the kit beside it. Every time the loop looks at an empty keyboard,
 // either the next step runs, once its condition holds, or the kit plays 5 ms more, which also runs the
 // status routine in the kit's timer service.
-class AdvancedPlayerTest : public testing::Test, protected test::DosOnTempDir {
+class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir {
  protected:
   AdvancedPlayerTest() {
     Dir.Write("SUITE/SONVEX.000", Overlay());
     Dir.Write("TEMP/KEEP.TXT", "temporary files live here");
-    Module(test::TinyModule());
+    Module(testing::TinyMod());
     Settings("");
     System.SetCurrentDrive(3);
   }
@@ -201,7 +201,7 @@ TEST(CardIdFromDeviceName, TakesTheCardsThatTheLauncherNames) {
 
 TEST_F(AdvancedPlayerTest, PlaysTheSongToItsEndAndLeavesNoMarker) {
   Dir.Write("TEMP/THEREISX.TMP");
-  Module(test::TinyModule({.Orders = {0, 1}, .Speed = 1}));
+  Module(testing::TinyMod({.Orders = {0, 1}, .Speed = 1}));
   std::optional<test::ScreenShot> shot;
   Wait(200);
   Then([&] { shot = Screen(); });
@@ -211,7 +211,7 @@ TEST_F(AdvancedPlayerTest, PlaysTheSongToItsEndAndLeavesNoMarker) {
   EXPECT_NEAR(PlayedSeconds(), 2.56, 0.1);
   ASSERT_TRUE(shot);
   EXPECT_THAT(shot->All(), HasSubstr("text line 39"));
-  EXPECT_EQ(shot->Text(16, 3, 14), "tiny advanced ");
+  EXPECT_EQ(shot->Text(16, 3, 10), "tiny tune ");
   EXPECT_EQ(shot->Text(16, 5, 23), "NoiseTracker/ProTracker");
   EXPECT_EQ(shot->Text(16, 6, 21), "#2:Sound Blaster Pro ");
   EXPECT_EQ(shot->Text(71, 3, 5), "22000");
@@ -273,7 +273,7 @@ TEST_F(AdvancedPlayerTest, WithoutItsScreenTextsItEndsWithCode1BeforeTheKit) {
 }
 
 TEST_F(AdvancedPlayerTest, AModuleThatDoesNotLoadShowsItsErrorNumber) {
-  const std::vector<uint8_t> module = test::TinyModule();
+  const std::vector<uint8_t> module = testing::TinyMod();
   struct Case {
     const char* What;
     std::vector<uint8_t> File;
@@ -306,7 +306,7 @@ TerminalKey Function(int number, uint8_t modifiers = 0) {
 TerminalKey Alt(char c) { return {.Char = static_cast<uint8_t>(c), .Modifiers = key_modifier::Alt}; }
 
 TEST_F(AdvancedPlayerTest, HomeStepsBackToTheFirstPosition) {
-  Module(test::TinyModule({.Orders = {0, 0, 0, 0, 0, 0, 0, 0}, .Speed = 3}));
+  Module(testing::TinyMod({.Orders = {0, 0, 0, 0, 0, 0, 0, 0}, .Speed = 3}));
   for (int i = 0; i < 5; ++i) Key(Plain(Key::PageDown));
   Wait(50);
   std::optional<test::ScreenShot> at_five;
@@ -340,8 +340,8 @@ TEST_F(AdvancedPlayerTest, SpeedAndTempoKeysKeepTheirLimits) {
   for (const Case& c :
        {Case{1, 125, left, 1, 125}, Case{1, 125, right, 2, 125}, Case{3, 200, left, 2, 200},
         Case{3, 255, faster, 3, 255}, Case{3, 255, slower, 3, 254}, Case{3, 100, faster, 3, 101}}) {
-    SCOPED_TRACE(testing::Message() << +c.Speed << "/" << +c.Tempo);
-    Module(test::TinyModule({.Speed = c.Speed, .Tempo = c.Tempo}));
+    SCOPED_TRACE(::testing::Message() << +c.Speed << "/" << +c.Tempo);
+    Module(testing::TinyMod({.Speed = c.Speed, .Tempo = c.Tempo}));
     Wait(30);
     Key(c.Key);
     Wait(100);
@@ -359,7 +359,7 @@ TEST_F(AdvancedPlayerTest, SpeedAndTempoKeysKeepTheirLimits) {
 }
 
 TEST_F(AdvancedPlayerTest, AltKeysPanChannelsAndNumLockAddsTen) {
-  Module(test::TinyModule({.Channels = 16}));
+  Module(testing::TinyMod({.Channels = 16}));
   std::vector<int> before;
   Wait(30);
   Then([&] {
@@ -469,7 +469,7 @@ TEST_F(AdvancedPlayerTest, TheVolumeStaysWithin0And64AndReachesTheKit) {
 }
 
 TEST_F(AdvancedPlayerTest, ALoopingSongEndsAtItsLastRowOnceSlashIsPressed) {
-  Module(test::TinyModule({.Orders = {0, 0}, .Speed = 2}));
+  Module(testing::TinyMod({.Orders = {0, 0}, .Speed = 2}));
   Settings("[LoopModule]\r\nTRUE\r\n");
   Wait(3000);
   std::optional<test::ScreenShot> looping;
@@ -521,7 +521,7 @@ TEST_F(AdvancedPlayerTest, LevelBarsFallWithTheTicksSinceTheNote) {
 }
 
 TEST_F(AdvancedPlayerTest, TheInstrumentListPagesWithinItsInstruments) {
-  Module(test::TinyModule({.SampledInstruments = 26}));
+  Module(testing::TinyMod({.SampledInstruments = 26}));
   Wait(30);
   Keys("I");
   std::optional<test::ScreenShot> first;
@@ -547,7 +547,7 @@ TEST_F(AdvancedPlayerTest, TheInstrumentListPagesWithinItsInstruments) {
 }
 
 TEST_F(AdvancedPlayerTest, DumpsWriteTheSampleBytesAsStoredOrWithTheSignFlipped) {
-  Module(test::TinyModule({.SampledInstruments = 3}));
+  Module(testing::TinyMod({.SampledInstruments = 3}));
   std::vector<std::string> stored, flipped;
   const auto read = [this](std::vector<std::string>& files) {
     Then([this, &files] {
@@ -567,9 +567,9 @@ TEST_F(AdvancedPlayerTest, DumpsWriteTheSampleBytesAsStoredOrWithTheSignFlipped)
   ASSERT_EQ(flipped.size(), 4U);
   for (int i = 1; i <= 3; ++i) {
     std::string bytes, unsigned_bytes;
-    for (size_t n = 0; n < test::TinySampleLength; ++n) {
-      bytes += static_cast<char>(test::TinySampleByte(i, n));
-      unsigned_bytes += static_cast<char>(test::TinySampleByte(i, n) ^ 0x80);
+    for (size_t n = 0; n < testing::TinySampleLength; ++n) {
+      bytes += static_cast<char>(testing::TinySampleByte(i, n));
+      unsigned_bytes += static_cast<char>(testing::TinySampleByte(i, n) ^ 0x80);
     }
     EXPECT_EQ(stored[i - 1], bytes) << i;
     EXPECT_EQ(flipped[i - 1], unsigned_bytes) << i;
@@ -578,7 +578,7 @@ TEST_F(AdvancedPlayerTest, DumpsWriteTheSampleBytesAsStoredOrWithTheSignFlipped)
 }
 
 TEST_F(AdvancedPlayerTest, ThirtyTwoChannelsStayWithinTheScreen) {
-  Module(test::TinyModule({.Channels = 32, .SampledInstruments = 2}));
+  Module(testing::TinyMod({.Channels = 32, .SampledInstruments = 2}));
   Wait(100);
   std::optional<test::ScreenShot> channels;
   Then([&] { channels = Screen(); });
@@ -680,7 +680,7 @@ TEST_F(AdvancedPlayerTest, SetsTheStereoSwitchAndFAndGTheOutputFilter) {
 // the module's records, and the program ends in order.
 TEST_F(AdvancedPlayerTest, DamagedModulesNeverCrashIt) {
   const std::vector<uint8_t> module =
-      test::TinyModule({.Channels = 8, .Orders = {0, 1, 0}, .SampledInstruments = 3});
+      testing::TinyMod({.Channels = 8, .Orders = {0, 1, 0}, .SampledInstruments = 3});
   std::mt19937 random(8);
   int played = 0;
   for (int variant = 0; variant < 24; ++variant) {
