@@ -467,6 +467,7 @@ int SoundKit::PlayerStart(KitModule* module, uint16_t options) {
   channel_pans_.assign(channels, 0);
   snapshots_.assign(channels, ChannelSnapshot{});
   ticks_since_note_.assign(channels, 0);
+  rows_reached_.assign(module->PositionPatterns.size(), 0);
   for (int c = 0; c < channels; ++c) {
     channel_pans_[c] = module->Record.ChannelPans[std::min(c, 15)];
     // Channels beyond the ones the mixer opened stay silent.
@@ -504,6 +505,14 @@ uint16_t SoundKit::PlayerState() const {
 
 int SoundKit::PlayerPosition() const { return position_; }
 int SoundKit::PlayerRow() const { return row_; }
+
+bool SoundKit::PlayerReachedRow(int position, int row) {
+  if (position < 0 || position >= static_cast<int>(rows_reached_.size())) return false;
+  int& reached = rows_reached_[position];
+  const bool result = reached > row;
+  reached = PlayerState() != 0 && position == position_ ? row_ + 1 : 0;
+  return result;
+}
 
 void SoundKit::PlayerStepPosition(int step) {
   if (playing_ == nullptr || stopped_) return;
@@ -635,6 +644,9 @@ void SoundKit::PlayFrame() {
   }
   position_ = frame.pos;
   row_ = frame.row;
+  if (position_ >= 0 && position_ < static_cast<int>(rows_reached_.size())) {
+    rows_reached_[position_] = std::max(rows_reached_[position_], row_ + 1);
+  }
   speed_ = static_cast<uint8_t>(frame.speed);
   tempo_ = static_cast<uint8_t>(frame.bpm);
   const auto* samples = static_cast<const int16_t*>(frame.buffer);

@@ -158,6 +158,10 @@ class SoundKit {
   uint16_t PlayerState() const;
   int PlayerPosition() const;  // 0-based order position
   int PlayerRow() const;       // 0-based
+  // Whether the player has played the row (0-based) of the order position, or a later row of it, since
+  // the last call for that position, or plays it now. A caller that looks now and then sees a row that
+  // lasted less than the time between two looks.
+  bool PlayerReachedRow(int position, int row);
   void PlayerStepPosition(int step);
   uint16_t PlayerSpeedTempo() const;               // speed in the low byte, BPM in the high byte
   void PlayerSetSpeedTempo(uint16_t speed_tempo);  // a 0 byte keeps that value
@@ -219,6 +223,8 @@ class SoundKit {
   std::vector<ChannelSnapshot> snapshots_;
   ChannelSnapshot snapshot_;
   std::vector<uint16_t> ticks_since_note_;
+  // For each order position, one more than the highest row played there since the last look.
+  std::vector<int> rows_reached_;
   // The frame the library rendered last, of which `pending_offset_` frames are used.
   std::vector<int16_t> pending_;
   size_t pending_offset_ = 0;

@@ -68,8 +68,12 @@ void AdvancedPlayer::AdvDisplayTick() {
   }
   if (display_busy_ != 0) return;
   ++display_busy_;
-  song_end_reached_ = stop_at_end_ && kit_.PlayerPosition() + 1 == module_->Record.PositionCount &&
-                      kit_.PlayerRow() + 1 >= LastRowOfPattern;
+  // The kit remembers the rows it played since the last look, so that a last row shorter than the time
+  // between two looks still ends the song; an end that passed while a page held the routine out ends it
+  // at the first look after, as it does when the kit stops there. The kit is asked also while the stop is
+  // off, so that / does not meet an end from an earlier pass.
+  const bool last_row_played = kit_.PlayerReachedRow(module_->Record.PositionCount - 1, LastRowOfPattern - 1);
+  song_end_reached_ = stop_at_end_ && last_row_played;
   DrawStatus();
   --display_busy_;
 }

@@ -170,6 +170,23 @@ TEST(SoundKit, StopsAtTheEndOrLoops) {
   EXPECT_GT(looped.Peak(50), 1000);
 }
 
+// Rows of about 10 ms (speed 1 at 255 BPM), looked at after 1.3 s: the song has passed the last row of
+// its second position and plays its first again.
+TEST(SoundKit, RemembersTheRowsPlayedSinceTheLastLook) {
+  Played played({.Orders = {0, 0}, .Speed = 1, .Tempo = 255, .NoteRows = {0}});
+  played.Peak(1300);
+  EXPECT_EQ(played.Kit.PlayerPosition(), 0);
+  EXPECT_LT(played.Kit.PlayerRow(), 63);
+  EXPECT_TRUE(played.Kit.PlayerReachedRow(1, 63));
+  EXPECT_FALSE(played.Kit.PlayerReachedRow(1, 63)) << "a look forgets what it has seen";
+  EXPECT_TRUE(played.Kit.PlayerReachedRow(0, played.Kit.PlayerRow())) << "the row that plays now counts";
+  EXPECT_FALSE(played.Kit.PlayerReachedRow(2, 0)) << "no such position";
+  EXPECT_FALSE(played.Kit.PlayerReachedRow(-1, 0));
+  // Stepping to a position plays none of its rows.
+  played.Kit.PlayerStepPosition(+1);
+  EXPECT_FALSE(played.Kit.PlayerReachedRow(1, 63));
+}
+
 TEST(SoundKit, SetsSpeedAndTempo) {
   TinyModOptions whole = ShortSong();
   whole.BreakRow.reset();

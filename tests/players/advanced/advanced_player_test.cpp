@@ -116,8 +116,10 @@ class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir 
 
   // Every step must have run by the end, unless `every_step` is false; the steps left are then dropped.
   int Play(std::string_view card = "sbpro", std::string module = "D:\\SONG.MOD", bool every_step = true) {
-    // Nothing of an earlier run stays on the screen.
+    // Nothing of an earlier run stays on the screen or in the counts of sound.
     for (int i = 0; i < 80 * 25 * 2; ++i) Pc.Memory.SetByte(FarPtr{0xB800, static_cast<uint16_t>(i)}, 0);
+    frames_ = 0;
+    played_frames_ = 0;
     Runtime runtime(host_, Pc, System,
                     {.ProgramPath = "D:\\SUITE\\SXPADV.OVL",
                      .Parameters = {std::move(module)},
@@ -484,6 +486,20 @@ TEST_F(AdvancedPlayerTest, ALoopingSongEndsAtItsLastRowOnceSlashIsPressed) {
   EXPECT_EQ(looping->Text(71, 7, 3), "ON ");
   // 128 rows of 40 ms; the loop ends on the last row, which starts at 5.08 s.
   EXPECT_NEAR(PlayedSeconds(), 5.09, 0.05);
+}
+
+// Speed 1 at these tempos makes the song's last row last 10 to 17 ms, less than the 25 ms between two
+// looks of the status routine: the end is seen all the same, in the pass that / was pressed in.
+TEST_F(AdvancedPlayerTest, AShortLastRowEndsTheSongToo) {
+  for (const uint8_t tempo : {255, 230, 200, 150}) {
+    SCOPED_TRACE(+tempo);
+    Module(testing::TinyMod({.Orders = {0, 0}, .Speed = 1, .Tempo = tempo}));
+    Settings("[LoopModule]\r\nTRUE\r\n");
+    Keys("/");
+    EXPECT_EQ(Play(), 0);
+    const double row = 2.5 / tempo;  // s
+    EXPECT_NEAR(PlayedSeconds(), 128 * row, 0.03);
+  }
 }
 
 TEST_F(AdvancedPlayerTest, TheFadeOutEndsPlayWhenTheVolumeIsDown) {
