@@ -309,7 +309,6 @@ KitModule* SoundKit::ModuleLoadAmf(std::span<const uint8_t> file, uint16_t optio
 }
 
 KitModule* SoundKit::Load(std::span<const uint8_t> file, uint16_t options, bool amf_only) {
-  (void)options;  // the lower quality of option 1 is the library's own interpolation, kept
   const Format format = DetectFormat(ByteView(file));
   if (format == Format::Unknown || (amf_only && format != Format::Amf)) {
     ModuleLoadError = load_result::UnknownFormat;
@@ -328,6 +327,7 @@ KitModule* SoundKit::Load(std::span<const uint8_t> file, uint16_t options, bool 
     }
   }
   std::unique_ptr<KitModule> module(new KitModule);
+  module->low_quality_ = (options & LowQuality) != 0;
   module->context_ = xmp_create_context();
   if (module->context_ == nullptr) {
     ModuleLoadError = load_result::NoMemory;
@@ -456,6 +456,7 @@ int SoundKit::PlayerStart(KitModule* module, uint16_t options) {
   xmp_context context = Context(module->context_);
   if (xmp_start_player(context, rate_, card_.Stereo != 0 ? 0 : XMP_FORMAT_MONO) != 0) return -1;
   xmp_set_player(context, XMP_PLAYER_MIX, 100);
+  xmp_set_player(context, XMP_PLAYER_INTERP, module->low_quality_ ? XMP_INTERP_NEAREST : XMP_INTERP_LINEAR);
   playing_ = module;
   loop_ = (options & 1) != 0;
   paused_ = false;

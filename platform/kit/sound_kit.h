@@ -53,6 +53,9 @@ constexpr uint8_t AdvancedModule = 3;
 constexpr uint8_t ScreamTracker3 = 6;
 }  // namespace module_type
 
+// Options of `ModuleLoad`.
+constexpr uint16_t LowQuality = 1 << 0;
+
 // `PlayerState` bits.
 namespace player_state {
 constexpr uint16_t Playing = 1 << 0;
@@ -94,8 +97,8 @@ class KitModule {
   KitModule() = default;
   void* context_ = nullptr;  // the library's context, which holds the module
   std::vector<std::vector<int8_t>> samples_;
-  // Which library channel plays each of the module's channels.
   int channel_count_ = 0;
+  bool low_quality_ = false;  // loaded with option 1
 };
 
 class SoundKit {
@@ -134,7 +137,8 @@ class SoundKit {
   const CardDriver* Driver() const { return driver_.get(); }
 
   // Loads MOD, S3M, STM or AMF from the file's bytes; `ModuleLoadAmf` takes AMF alone. Nil on failure,
-  // with the reason in `ModuleLoadError`.
+  // with the reason in `ModuleLoadError`. Option 1 is low quality: the mixer plays the module's samples
+  // without interpolating between their values, which sounds rougher and costs less.
   KitModule* ModuleLoad(std::span<const uint8_t> file, uint16_t options);
   KitModule* ModuleLoadAmf(std::span<const uint8_t> file, uint16_t options);
   int16_t ModuleLoadError = load_result::Ok;

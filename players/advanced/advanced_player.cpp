@@ -113,7 +113,7 @@ void AdvancedPlayer::LoadModule() {
     kit_.ModuleLoadError = kit::load_result::Unreadable;
     return;
   }
-  module_ = kit_.ModuleLoad(bytes, config_.LowQuality ? 1 : 0);
+  module_ = kit_.ModuleLoad(bytes, config_.LowQuality ? kit::LowQuality : 0);
 }
 
 void AdvancedPlayer::CloseKit() {

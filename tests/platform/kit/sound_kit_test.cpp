@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ struct Played {
   std::vector<uint8_t> File;
   std::unique_ptr<KitModule, std::function<void(KitModule*)>> Module;
 
-  explicit Played(TinyModOptions options = ShortSong(), uint16_t play_options = 1) : File(TinyMod(options)) {
+  explicit Played(TinyModOptions options = ShortSong(), uint16_t play_options = 1, uint16_t load_options = 0)
+      : File(TinyMod(options)) {
     EXPECT_EQ(Kit.SoundSystemInit(nullptr, Rate, 2048, 0), init_result::Ok);
     Kit.MixerStartOutput();
-    Module = {Kit.ModuleLoad(File, 0), [this](KitModule* module) { Kit.ModuleFree(module); }};
+    Module = {Kit.ModuleLoad(File, load_options), [this](KitModule* module) { Kit.ModuleFree(module); }};
     EXPECT_NE(Module, nullptr);
     EXPECT_EQ(Kit.MixerOpenChannels(Module->Record.ChannelCount, 1, nullptr), 0);
     EXPECT_EQ(Kit.PlayerStart(Module.get(), play_options), 0);
@@ -137,6 +139,27 @@ TEST(SoundKit, PlaysAndFollowsMuteVolumeAndPause) {
   EXPECT_EQ(played.Peak(50), 0);
   played.Kit.PlayerResume();
   EXPECT_GT(played.Peak(50), 1000);
+}
+
+// The square wave of channel 1, alone on the left, played at about 8.4 kHz into 22 kHz: interpolated,
+// every edge passes through values between the two levels; in low quality only the two levels are heard.
+TEST(SoundKit, LowQualityPlaysTheSamplesWithoutInterpolation) {
+  for (const uint16_t option : {0, 1}) {
+    SCOPED_TRACE(option);
+    TinyModOptions whole = ShortSong();
+    whole.BreakRow.reset();
+    Played played(whole, 1, option);
+    played.Peak(100);  // past the note's start
+    std::vector<int16_t> frames(Rate / 10 * 2);
+    played.Kit.Render(frames);
+    std::set<int16_t> levels;
+    for (size_t n = 0; n < frames.size(); n += 2) levels.insert(frames[n]);
+    if (option == LowQuality) {
+      EXPECT_EQ(levels.size(), 2U);
+    } else {
+      EXPECT_GT(levels.size(), 10U);
+    }
+  }
 }
 
 TEST(SoundKit, PositionStepsAreSeenAtOnceAlsoWhilePaused) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir 
     for (int i = 0; i < 80 * 25 * 2; ++i) Pc.Memory.SetByte(FarPtr{0xB800, static_cast<uint16_t>(i)}, 0);
     frames_ = 0;
     played_frames_ = 0;
+    heard_.clear();
     Runtime runtime(host_, Pc, System,
                     {.ProgramPath = "D:\\SUITE\\SXPADV.OVL",
                      .Parameters = {std::move(module)},
@@ -167,6 +169,7 @@ class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir 
     const bool playing = Kit->PlayerState() != 0;
     Kit->Render(sound);
     for (const int16_t sample : sound) peak_ = std::max(peak_, std::abs(static_cast<int>(sample)));
+    heard_.insert(heard_.end(), sound.begin(), sound.end());
     frames_ += FramesAPoll;
     if (playing) played_frames_ += FramesAPoll;
   }
@@ -176,7 +179,8 @@ class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir 
   size_t played_frames_ = 0;
 
  protected:
-  int peak_ = 0;  // of all the sound played
+  int peak_ = 0;                // of all the sound played
+  std::vector<int16_t> heard_;  // the sound of the last run, left and right in turn
 };
 
 std::filesystem::path MusicFolder() {
@@ -306,6 +310,29 @@ TerminalKey Function(int number, uint8_t modifiers = 0) {
   return {.Name = Key::Function, .Function = static_cast<uint8_t>(number), .Modifiers = modifiers};
 }
 TerminalKey Alt(char c) { return {.Char = static_cast<uint8_t>(c), .Modifiers = key_modifier::Alt}; }
+
+// Low quality reaches the kit's loader: the square wave of the left channels is then heard without the
+// values between its two levels that interpolation gives it.
+TEST_F(AdvancedPlayerTest, LowQualityPlaysTheSamplesWithoutInterpolation) {
+  for (const bool low : {false, true}) {
+    SCOPED_TRACE(low);
+    Settings(low ? "[Low Quality]\r\nTRUE\r\n" : "[Low Quality]\r\nFALSE\r\n");
+    Wait(300);
+    Esc();
+    EXPECT_EQ(Play(), 0);
+    // 100 ms of the left side, from 100 ms after the first sound.
+    const auto first = std::find_if(heard_.begin(), heard_.end(), [](int16_t sample) { return sample != 0; });
+    const size_t from = static_cast<size_t>(first - heard_.begin()) / 2 * 2 + Rate / 10 * 2;
+    ASSERT_LT(from + Rate / 10 * 2, heard_.size());
+    std::set<int16_t> levels;
+    for (size_t n = from; n < from + Rate / 10 * 2; n += 2) levels.insert(heard_[n]);
+    if (low) {
+      EXPECT_EQ(levels.size(), 2U);
+    } else {
+      EXPECT_GT(levels.size(), 10U);
+    }
+  }
+}
 
 TEST_F(AdvancedPlayerTest, HomeStepsBackToTheFirstPosition) {
   Module(testing::TinyMod({.Orders = {0, 0, 0, 0, 0, 0, 0, 0}, .Speed = 3}));
@@ -443,14 +470,18 @@ TEST_F(AdvancedPlayerTest, TheVolumeStaysWithin0And64AndReachesTheKit) {
     uint8_t Kit;
     int Lit;
     std::string_view Percent;
+    bool NumLock = false;  // then + and - step by 1
   };
   for (const Case& c :
        {Case{"255", "", 64, 21, "100"}, Case{"62", "+", 64, 21, "100"}, Case{"32", "", 32, 10, "050"},
-        Case{"2", "-", 0, 0, "000"}, Case{"10", "++-", 14, 4, "021"}}) {
-    SCOPED_TRACE(c.Volume);
+        Case{"2", "-", 0, 0, "000"}, Case{"10", "++-", 14, 4, "021"}, Case{"10", "++-", 11, 3, "017", true},
+        Case{"63", "++", 64, 21, "100", true}, Case{"1", "--", 0, 0, "000", true}}) {
+    SCOPED_TRACE(::testing::Message() << c.Volume << (c.NumLock ? " with Num Lock" : ""));
     Settings("[Volume]\r\n" + std::string(c.Volume) + "\r\n");
     Wait(30);
+    if (c.NumLock) Key(Function(12));
     Keys(c.Keys);
+    if (c.NumLock) Key(Function(12));  // off again for the next case
     Wait(60);
     std::optional<test::ScreenShot> shot;
     Then([&] {
