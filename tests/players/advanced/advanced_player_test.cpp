@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -693,6 +695,28 @@ TEST_F(AdvancedPlayerTest, HelpMinishellAndARateOf0) {
   EXPECT_EQ(help->Text(5, 24, 12), "text line 14");
   EXPECT_EQ(help->Text(71, 3, 5), "04000");
   EXPECT_THAT(shell->All(), HasSubstr("New volume is: 64"));
+}
+
+// The help pages that the suite ships stay within the lower window's frame.
+TEST_F(AdvancedPlayerTest, TheShippedHelpPagesFitThePanel) {
+  std::ifstream shipped(SOURCE_DIR "/data/SONVEX.000", std::ios::binary);
+  std::stringstream texts;
+  texts << shipped.rdbuf();
+  Dir.Write("SUITE/SONVEX.000", texts.str());
+  std::vector<test::ScreenShot> pages;
+  for (const int key : {1, 2}) {
+    Key(Function(key));
+    Wait(30);
+    Then([&] { pages.push_back(Screen()); });
+  }
+  Esc();
+  EXPECT_EQ(Play(), 0);
+  ASSERT_EQ(pages.size(), 2U);
+  EXPECT_EQ(pages[0].Text(5, 11, 25), "Keys while a module plays");
+  EXPECT_EQ(pages[1].Text(5, 11, 15), "Views and tools");
+  for (const test::ScreenShot& page : pages) {
+    for (int y = 10; y <= 24; ++y) EXPECT_EQ(page.Text(80, y, 1), "\xBA") << "row " << y;
+  }
 }
 
 // On a Sound Blaster Pro the player sets the mixer's stereo switch from the settings, and F and G switch
