@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/pc/bios_data.h"
+#include "platform/pc/video_bios.h"
 #include "platform/sound/sound_system.h"
 #include "tests/support/dos_on_temp_dir.h"
 #include "tests/support/tiny_mod.h"
@@ -131,7 +132,10 @@ class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir 
     kit::SoundKit kit(runtime.Exits, card);
     Kit = &kit;
     Host.Terminal.OnPoll = [this] { Look(); };
-    const int code = runtime.Run([&](Runtime& rt) { AdvancedPlayer(rt, kit).AdvPlayerMain(); });
+    const int code = runtime.Run([&](Runtime& rt) {
+      if (Screen_) Screen_(rt);
+      AdvancedPlayer(rt, kit).AdvPlayerMain();
+    });
     Kit = nullptr;
     if (every_step) EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps never ran";
     steps_.clear();
@@ -143,6 +147,8 @@ class AdvancedPlayerTest : public ::testing::Test, protected test::DosOnTempDir 
 
   kit::SoundKit* Kit = nullptr;
   sonvexa::Host host_ = Host.Interfaces();
+  // Sets up the screen as the launcher leaves it, before the player starts.
+  std::function<void(Runtime&)> Screen_;
 
  private:
   struct Step {
@@ -333,6 +339,42 @@ TEST_F(AdvancedPlayerTest, LowQualityPlaysTheSamplesWithoutInterpolation) {
     } else {
       EXPECT_GT(levels.size(), 10U);
     }
+  }
+}
+
+// The screen's height from the font that the launcher left: the lower area's frame ends on the last row,
+// and the channel view has a row for each of 16 channels where the screen has room.
+TEST_F(AdvancedPlayerTest, TheLowerAreaEndsAtTheLastRowOfEachHeight) {
+  struct Height {
+    int ScanLines;
+    uint8_t Font;  // 0 for the mode's own
+    int LastRow;
+    int ChannelRows;
+  };
+  Module(testing::TinyMod({.Channels = 16}));
+  for (const Height& height :
+       {Height{400, 0, 25, 15}, Height{400, rom_font::Font8x14, 26, 16},
+        Height{350, rom_font::Font8x8, 41, 16}, Height{400, rom_font::Font8x8, 48, 16}}) {
+    SCOPED_TRACE(height.LastRow);
+    Screen_ = [&](Runtime& rt) {
+      rt.Devices.Video.SetScanLines(height.ScanLines);
+      rt.Devices.Video.SetMode(video_mode::Text80);
+      if (height.Font != 0) rt.Devices.Video.LoadRomFont(height.Font);
+    };
+    const auto cell = [this](int column, int row) {
+      return Pc.Memory.Byte(FarPtr{0xB800, 0} + ((row - 1) * 80 + column - 1) * 2);
+    };
+    std::vector<uint8_t> corners;
+    int channel_rows = 0;
+    Wait(100);
+    Then([&] {
+      corners = {cell(1, height.LastRow), cell(80, height.LastRow)};
+      for (int row = 10; row < height.LastRow && cell(4, row) != ' '; ++row) ++channel_rows;
+    });
+    Esc();
+    EXPECT_EQ(Play(), 0);
+    EXPECT_EQ(corners, (std::vector<uint8_t>{0xC8, 0xBC}));  // the double frame's bottom corners
+    EXPECT_EQ(channel_rows, height.ChannelRows);
   }
 }
 
