@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sonvexa {
@@ -14,6 +16,24 @@ namespace {
 
 // SDL's fallbacks when it finds no display: they draw into memory, where nobody sees the window.
 constexpr std::array<std::string_view, 2> UnseenDrivers{"offscreen", "dummy"};
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe): one thread
+  return value != nullptr && *value != '\0';
+}
+
+// The video drivers that can reach a display here, for SDL to try in turn: SDL would otherwise try every
+// driver it has, and the Wayland one writes its own complaint to standard error when no session is
+// there to join. Empty when there is no display at all; the user's own choice in SDL_VIDEODRIVER stands.
+std::optional<std::string> UsableVideoDrivers() {
+  if (IsSet("SDL_VIDEODRIVER")) return std::nullopt;
+  std::string drivers;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");  // NOLINT(concurrency-mt-unsafe): one thread
+  // A socket name is looked for in XDG_RUNTIME_DIR; a path names the socket itself.
+  if (IsSet("WAYLAND_DISPLAY") && (IsSet("XDG_RUNTIME_DIR") || wayland[0] == '/')) drivers = "wayland";
+  if (IsSet("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+  return drivers;
+}
 
 // The share of the display that a new window takes at most.
 constexpr double DisplayShare = 0.8;
@@ -32,6 +52,10 @@ bool SdlWindow::Open(int width, int height) {
   Close();
   // The terminal side handles signals; SDL is not to turn Ctrl-C into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (const std::optional<std::string> drivers = UsableVideoDrivers(); drivers) {
+    if (drivers->empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers->c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -40,10 +40,16 @@ TEST(IntroRunTest, OnADisplayItShowsTheScreenUntilAKeyAndEndsWithTheBanner) {
 }
 
 TEST(IntroRunTest, WithNoDisplayItSaysSoAndEndsAtOnce) {
-  const Finished run =
-      RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=\"$dir\" timeout 60 \"$intro\" </dev/null");
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Output, "No display found for graphics\n");
+  // Standard error must stay empty (RunShell checks it) also where a graphics library would complain of
+  // a session it cannot find.
+  for (const char* environment :
+       {"XDG_RUNTIME_DIR=\"$dir\"", "-u XDG_RUNTIME_DIR", "-u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-0"}) {
+    SCOPED_TRACE(environment);
+    const Finished run = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                  std::string(environment) + " timeout 60 \"$intro\" </dev/null");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "No display found for graphics\n");
+  }
 }
 
 }  // namespace
