@@ -1,12 +1,14 @@
 #include "players/common/minishell.h"
 
 #include <array>
+#include <utility>
 
 #include "fileutil/archive_walk.h"
 #include "fileutil/drive_info.h"
 #include "fileutil/key_state.h"
 #include "platform/runtime/file_stream.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/text_file.h"
 #include "toolbox/str_util.h"
 
 namespace sonvexa {
@@ -199,23 +201,20 @@ void Minishell::Dir(std::string parameter) {
   WriteLine();
 }
 
+// Line by line, so that a file of any size lists without being held in memory.
 void Minishell::Type(const std::string& name) {
   if (name.empty()) return;
-  FileStream file(units_.Rt.Dos, name, FileMode::OpenRead);
-  if (!file.Ok()) return;
-  const uint32_t size = file.Size();
-  std::string text(size, '\0');
-  file.Read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-  text = text.substr(0, text.find('\x1A'));
-  size_t start = 0;
-  while (start < text.size() && !KeyWaiting(units_.Rt.Machine)) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    WriteLine(line.substr(0, LineBufferCapacity));
-    start = end + 1;
-  }
+  Runtime& rt = units_.Rt;
+  TextFile file(rt);
+  file.Assign(name);
+  // A file that does not open writes nothing; once it is open, a read that fails is a run-time error.
+  const bool checking = std::exchange(rt.IoChecking, false);
+  file.Reset();
+  const bool opened = rt.IoResult() == 0;
+  rt.IoChecking = checking;
+  if (!opened) return;
+  while (!file.Eof() && !KeyWaiting(rt.Machine)) WriteLine(file.ReadLine(LineBufferCapacity));
+  file.Close();
 }
 
 void Minishell::ListArchive(std::string_view name, ArchiveListKind kind) {

@@ -170,17 +170,29 @@ TEST_F(StandardPlayerTest, SampleDumpsAsStoredAndWithTheSignFlipped) {
 }
 
 TEST_F(StandardPlayerTest, MinishellCommandsAnswer) {
+  // TYPE reads it as a text file: a CR alone ends a line too, and Ctrl-Z ends the text.
+  Dir.Write("NOTE.TXT",
+            "first line\r\nsecond\rthird\nlast\x1A"
+            "after the end");
   Host.Terminal.PressFunction(10);
-  Host.Terminal.Type("volume 10\rxyz\rdel\rcopy a.mod\r");
+  Host.Terminal.Type("volume 10\rxyz\rdel\rcopy a.mod\rtype note.txt\r");
   std::string screen;
   OneKeyAtATime([&] { screen = Screen(); }, 6);
+  // A key stops TYPE, so the keys after it wait until its last line is there.
+  const auto typed = Host.Terminal.Ready;
+  int polls = 0;
+  Host.Terminal.Ready = [&] {
+    return typed() &&
+           (Host.Terminal.Input.size() != 6 || Screen().find("last") != std::string::npos || ++polls > 1000);
+  };
   Host.Terminal.Type("EXIT\r");
   Host.Terminal.Press(Key::Escape);
   EXPECT_EQ(Play(), 0);
-  for (const std::string_view line :
-       {"New volume is: 74", "Unknown command", "missing parameter", "too few parameters"}) {
+  for (const std::string_view line : {"New volume is: 74", "Unknown command", "missing parameter",
+                                      "too few parameters", "first line", "second", "third", "last"}) {
     EXPECT_THAT(screen, HasSubstr(line));
   }
+  EXPECT_THAT(screen, testing::Not(HasSubstr("after")));
 }
 
 // A ZIP of one member whose header says 400 bytes packed from 1,000.
