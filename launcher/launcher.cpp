@@ -54,7 +54,7 @@ void Launcher::StartAndLoop() {
   rt_.Dos.AfterChild = [this](bool suite_child) { rt_.TakeBackTerminal(suite_child); };
 
   const std::string screen_switch = rt_.ParamCount() >= 1 ? Cut(rt_.ParamStr(1), 80) : "";
-  TempDir = rt_.GetEnv("TMP").empty() ? "" : AddBackslash(rt_.GetEnv("TMP"));
+  TempDir = AddBackslash(rt_.GetEnv("TMP"));
   ProgramDir = Cut(ExtractDir(rt_.ParamStr(0)), 69);
   const std::string overlay_path = ProgramDir + std::string(OverlayFileName);
   if (!units_.Files.FileExists(overlay_path)) units_.DosUtil.Fatal("missing overlay", 1);

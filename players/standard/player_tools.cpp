@@ -1,7 +1,6 @@
 // The tools of the standard player's key loop that take over the lower area or the disk for a moment:
 // the mixer panel, the sample list, the sample dumps and the Minishell.
 #include <algorithm>
-#include <vector>
 
 #include "players/common/minishell.h"
 #include "players/common/mixer_panel.h"

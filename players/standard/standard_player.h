@@ -38,7 +38,6 @@ class StandardPlayer {
   // True when Esc ended it.
   bool PlayModule();
   void Command(uint16_t word);
-  void ChannelCommand(uint16_t key);
   void ScorePage(uint8_t page);
   void StepMixRate(int8_t step);
   void AdjustMasterVolume(int step);
