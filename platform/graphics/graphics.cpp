@@ -80,7 +80,9 @@ void Graphics::Open(int16_t driver, int16_t mode) {
   changed_ = true;
   close_asked_ = false;
   result_ = GraphResult::Ok;
-  hook_.emplace(machine_, [this] { Present(); });
+  // The window's input comes only when it is asked for, so the machine does not rest while it is open.
+  hook_.emplace(
+      machine_, [this] { Present(); }, [] { return true; });
 }
 
 void Graphics::Close() {

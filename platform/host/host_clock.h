@@ -13,7 +13,7 @@ class HostClock {
   // A clock that never makes the machine wait answers zero.
   virtual std::chrono::nanoseconds Lead(std::chrono::nanoseconds machine_time) = 0;
 
-  // Sleeps for `duration`, or less when the user does something.
+  // Sleeps for `duration`, or less when the user does something; nanoseconds::max() sleeps until then.
   virtual void Sleep(std::chrono::nanoseconds duration) = 0;
 };
 

@@ -130,7 +130,8 @@ class HostTerminal {
   // The signal that asks the program to end (hang-up, termination), 0 while none came.
   virtual int EndSignal() const = 0;
 
-  // Sleeps until input comes, or at most `duration`.
+  // Sleeps until input comes, a signal or a resize, or at most `duration`; nanoseconds::max() sets no
+  // limit.
   virtual void Wait(std::chrono::nanoseconds duration) = 0;
 };
 

@@ -55,6 +55,11 @@ SignalState signals;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variabl
 
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr std::array EndSignals = {SIGHUP, SIGTERM, SIGINT};
+// The signals that end a wait on the terminal.
+constexpr std::array WakeSignals = {SIGHUP, SIGTERM, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+
+// What the handlers have noted, to tell whether a signal came in between two moments.
+std::array<int, 4> NotedSignals() { return {signals.Stop, signals.Continued, signals.Resized, signals.End}; }
 
 void OnStop(int /*signal*/) { signals.Stop = 1; }
 void OnContinue(int /*signal*/) { signals.Continued = 1; }
@@ -155,6 +160,9 @@ class PictureRoute {
     }
     ToTerminal();
   }
+
+  // The terminal's descriptor while drawn output waits for it to take more, else -1.
+  int WaitingDescriptor() const { return waiting_.empty() ? -1 : terminal_; }
 
   // Sends on what the terminal takes now; true when nothing is left waiting.
   bool ToTerminal() {
@@ -612,8 +620,21 @@ void SystemTerminal::Wait(std::chrono::nanoseconds duration) {
   }
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
   const timespec timeout{.tv_sec = seconds.count(), .tv_nsec = (duration - seconds).count()};
-  pollfd ready{.fd = STDIN_FILENO, .events = POLLIN};
-  ppoll(&ready, 1, &timeout, nullptr);
+  const bool for_ever = duration == std::chrono::nanoseconds::max();
+  // Input, and the rest of a picture once the terminal takes more of it, end the sleep.
+  std::array<pollfd, 2> ready{
+      {{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0}, {.fd = -1, .events = POLLOUT, .revents = 0}}};
+  if (screen_ && screen_->Active) ready[1].fd = screen_->Route.WaitingDescriptor();
+  // So do the signals. They are held from here and let in only while ppoll waits, and one that came
+  // since they were last looked at skips the sleep, so that none is left until the next key.
+  const std::array<int, 4> noted = NotedSignals();
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (const int signal : WakeSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  if (NotedSignals() == noted) ppoll(ready.data(), ready.size(), for_ever ? nullptr : &timeout, &previous);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void SystemTerminal::HandleSignals() {

@@ -18,7 +18,15 @@ KeyboardBios::KeyboardBios(Machine& machine, HostTerminal& terminal, MouseDriver
       terminal_(terminal),
       mouse_(mouse),
       hook_(machine, KeyboardVector, [this](RegisterSet& regs) { Call(regs); }),
-      pump_(machine, [this] { Pump(true); }) {
+      // The machine rests only after a slice that brought nothing in, so that the program sees what
+      // came before the next sleep.
+      pump_(
+          machine,
+          [this] {
+            took_input_ = false;
+            Pump(true);
+          },
+          [this] { return held_mouse_ || took_input_; }) {
   RealMemory& memory = machine_.Memory;
   if (memory.Word(bios_data::KeyBufferStart) == 0) {
     memory.SetWord(bios_data::KeyBufferStart, bios_data::KeyBufferFirst);
@@ -67,11 +75,13 @@ void KeyboardBios::Pump(bool slice) {
   // pointer after a release finds it where the release was. Keys after a change wait behind it.
   if (held_mouse_) {
     if (!slice) return;
+    took_input_ = true;
     mouse_.Update(*held_mouse_);
     held_mouse_.reset();
     slice = false;
   }
   while (const std::optional<TerminalEvent> event = terminal_.Poll()) {
+    took_input_ = true;
     if (const auto* mouse = std::get_if<TerminalMouse>(&*event)) {
       if (mouse->Buttons == mouse_.Buttons()) {
         mouse_.Update(*mouse);

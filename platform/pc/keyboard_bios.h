@@ -46,6 +46,7 @@ class KeyboardBios {
   std::deque<uint16_t> waiting_;             // keys that did not fit into the buffer yet
   std::optional<TerminalMouse> held_mouse_;  // a change of the buttons for the next slice
   bool signal_ended_ = false;                // a signal has ended the program
+  bool took_input_ = false;                  // the last slice brought input in
   InterruptHook hook_;
   SliceHook pump_;
 };

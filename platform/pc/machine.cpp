@@ -23,9 +23,31 @@ Machine::Machine(HostClock& clock)
 
 void Machine::Idle(Clocks at_most) {
   // Input cuts a sleep short; a stream of it must not drive the machine ahead of the host.
-  const Clocks slice = Quiet && Quiet() ? QuietSliceLength : SliceLength;
-  if (Lead() < slice) RunSlice(std::min(at_most, slice));
+  const Clocks start = Now();
+  if (Lead() < SliceLength) RunSlice(std::min(at_most, SliceLength));
+  if (AtRest())
+    return Rest(at_most == Clocks::max() ? at_most : std::max(at_most - (Now() - start), Clocks::zero()));
   if (const Clocks lead = Lead(); lead > Clocks::zero()) clock_.Sleep(ToNanoseconds(lead));
+}
+
+bool Machine::AtRest() const {
+  return Quiet && Quiet() && Vector(TimerVector) == bios_tick_.Address() && !Pic.Pending() &&
+         std::ranges::none_of(slice_hooks_,
+                              [](const SliceHook* hook) { return hook->busy_ && hook->busy_(); });
+}
+
+// The machine does not run ahead while it rests: it sleeps first, then lets the time that the host has
+// spent pass in one go, so that the tick count is up to date when the wait goes on. The slice hooks
+// wait for the next slice: the input that ended the sleep then comes in as it would have after an
+// ordinary one, one change of the mouse buttons to a slice. A clock that never waits leaves the wait to
+// the slices.
+void Machine::Rest(Clocks at_most) {
+  if (at_most == Clocks::max()) {
+    clock_.Sleep(std::chrono::nanoseconds::max());
+  } else if (const Clocks until = at_most + Lead(); until > Clocks::zero()) {
+    clock_.Sleep(ToNanoseconds(until));
+  }
+  if (const Clocks behind = -Lead(); behind > Clocks::zero()) Spend(std::min(at_most, behind));
 }
 
 void Machine::Delay(Clocks duration) {
@@ -88,8 +110,8 @@ InterruptHook::InterruptHook(Machine& machine, uint8_t number, Routine::Body bod
   machine_.SetVector(number_, routine_.Address());
 }
 
-SliceHook::SliceHook(Machine& machine, std::function<void()> body)
-    : machine_(machine), body_(std::move(body)) {
+SliceHook::SliceHook(Machine& machine, std::function<void()> body, std::function<bool()> busy)
+    : machine_(machine), body_(std::move(body)), busy_(std::move(busy)) {
   machine_.slice_hooks_.push_back(this);
 }
 

@@ -31,9 +31,6 @@ class Machine {
  public:
   static constexpr Clocks PortAccessTime{1};
   static constexpr Clocks SliceLength = ToClocks(std::chrono::milliseconds(20));
-  // The slice of a wait for a key while the machine has made no sound yet: nothing is there to keep
-  // fed, and the key cuts the sleep short, so the host is woken four times a second instead of fifty.
-  static constexpr Clocks QuietSliceLength = ToClocks(std::chrono::milliseconds(250));
 
   explicit Machine(HostClock& clock);
 
@@ -58,7 +55,8 @@ class Machine {
   }
 
   // The one way to wait: runs the machine for a slice, at most `at_most`, and sleeps until the host has
-  // caught up.
+  // caught up. While the machine is at rest (see `AtRest`) it sleeps instead until the host has input or
+  // `at_most` has passed, and then catches up with the host at once.
   void Idle(Clocks at_most = Clocks::max());
   void Delay(Clocks duration);
   // A wait on a flag that an interrupt sets keeps to ordinary slices, so that it ends soon after.
@@ -71,6 +69,10 @@ class Machine {
 
   // True while the machine has made no sound yet; the sound hardware sets it. Unset: never quiet.
   std::function<bool()> Quiet;
+  // Nothing but the host's input can change what a waiting program sees: the machine is quiet, the
+  // timer interrupt reaches only the BIOS's own tick counter (which catching up counts as well), no
+  // interrupt waits, and no slice hook has work left over.
+  bool AtRest() const;
 
   bool InterruptsEnabled() const { return interrupts_enabled_; }
   void DisableInterrupts() { interrupts_enabled_ = false; }
@@ -101,6 +103,7 @@ class Machine {
 
   void ServeInterrupts();
   void RunSlice(Clocks length);
+  void Rest(Clocks at_most);
   Clocks Lead();
   void CountBiosTick();
   void DismissIrq();
@@ -144,10 +147,12 @@ class InterruptHook {
   Routine routine_;
 };
 
-// Runs after every slice. This is where sound and pictures go out to the host and keys come in.
+// Runs after every slice. This is where sound and pictures go out to the host and keys come in. `busy`
+// tells whether the hook has work left that only a later slice finishes (a picture that has to wait its
+// turn, say); while it does, the machine does not rest.
 class SliceHook {
  public:
-  SliceHook(Machine& machine, std::function<void()> body);
+  SliceHook(Machine& machine, std::function<void()> body, std::function<bool()> busy = nullptr);
   ~SliceHook();
   SliceHook(const SliceHook&) = delete;
   SliceHook& operator=(const SliceHook&) = delete;
@@ -157,6 +162,7 @@ class SliceHook {
 
   Machine& machine_;
   std::function<void()> body_;
+  std::function<bool()> busy_;
 };
 
 }  // namespace sonvexa

@@ -18,7 +18,11 @@ CursorStyle StyleOf(uint16_t shape, int character_height) {
 }  // namespace
 
 ScreenOutput::ScreenOutput(Machine& machine, VideoBios& video, HostTerminal& terminal)
-    : machine_(machine), video_(video), terminal_(terminal), hook_(machine, [this] { Update(); }) {
+    : machine_(machine),
+      video_(video),
+      terminal_(terminal),
+      hook_(
+          machine, [this] { Update(); }, [this] { return held_back_; }) {
   EndFullScreen();
 }
 
@@ -58,6 +62,7 @@ TextPicture ScreenOutput::Picture() const {
 }
 
 void ScreenOutput::Update() {
+  held_back_ = false;
   if (!video_.IsText() || !FullScreen()) return;
   const TextPicture picture = Picture();
   const bool same =
@@ -65,8 +70,9 @@ void ScreenOutput::Update() {
       picture.Rows == shown_picture_.Rows && picture.BrightBackgrounds == shown_picture_.BrightBackgrounds &&
       picture.Monochrome == shown_picture_.Monochrome && picture.Cursor == shown_picture_.Cursor &&
       picture.CursorColumn == shown_picture_.CursorColumn && picture.CursorRow == shown_picture_.CursorRow;
-  if (same || !terminal_.Show(picture)) return;
-  Shown(picture);
+  if (same) return;
+  held_back_ = !terminal_.Show(picture);
+  if (!held_back_) Shown(picture);
 }
 
 void ScreenOutput::Flush() {
@@ -85,6 +91,7 @@ void ScreenOutput::ContinueParentScreen() {
 }
 
 void ScreenOutput::Shown(const TextPicture& picture) {
+  held_back_ = false;
   shown_.assign(picture.Cells.begin(), picture.Cells.end());
   shown_picture_ = picture;
   shown_picture_.Cells = shown_;

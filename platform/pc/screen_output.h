@@ -48,6 +48,7 @@ class ScreenOutput {
   std::vector<uint8_t> shown_;      // the cells of the last picture the terminal took
   TextPicture shown_picture_;
   bool shown_any_ = false;
+  bool held_back_ = false;  // the terminal did not take the last picture offered, which is still to show
   SliceHook hook_;
 };
 

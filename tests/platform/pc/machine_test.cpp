@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "platform/pc/bios_data.h"
 #include "tests/support/fake_host.h"
 
@@ -102,6 +104,54 @@ TEST(MachinePaceTest, KeepsStepWithTheHost) {
   clock.Interrupted = true;
   for (int key = 0; key < 100; ++key) machine.Idle();
   EXPECT_LE(lead_ms(), 40);
+}
+
+// A host on which a sleep without a limit ends with a key ten seconds later.
+struct KeyLaterClock final : HostClock {
+  static constexpr auto KeyAfter = 10s;
+  std::chrono::nanoseconds Lead(std::chrono::nanoseconds machine_time) override { return machine_time - Now; }
+  void Sleep(std::chrono::nanoseconds duration) override {
+    Sleeps.push_back(duration);
+    Now += duration == std::chrono::nanoseconds::max() ? KeyAfter : duration;
+  }
+
+  std::chrono::nanoseconds Now{};
+  std::vector<std::chrono::nanoseconds> Sleeps;
+};
+
+TEST(MachineRestTest, AQuietWaitSleepsUntilInputAndThenCatchesUp) {
+  enum class Client : uint8_t { None, TimerHook, BusyHook, Sound };
+  for (const Client client : {Client::None, Client::TimerHook, Client::BusyHook, Client::Sound}) {
+    KeyLaterClock clock;
+    Machine machine(clock);
+    machine.Quiet = [&] { return client != Client::Sound; };
+    std::optional<InterruptHook> timer;
+    if (client == Client::TimerHook) {
+      timer.emplace(machine, TimerVector,
+                    [&](RegisterSet&) { machine.Out(pic::MasterCommandPort, pic::EndOfInterrupt); });
+    }
+    const SliceHook busy(
+        machine, [] {}, [&] { return client == Client::BusyHook; });
+    machine.Idle();
+    ASSERT_FALSE(clock.Sleeps.empty());
+    if (client == Client::None) {
+      EXPECT_THAT(clock.Sleeps, ElementsAre(std::chrono::nanoseconds::max())) << "no wake-up but the key";
+      EXPECT_NEAR((ToNanoseconds(machine.Now()) - clock.Now) / 1ms, 0, 1) << "caught up at once";
+      EXPECT_EQ(machine.Memory.Long(bios_data::TickCount), 182U) << "the ticks of the ten seconds";
+    } else {
+      EXPECT_LT(clock.Sleeps.back(), 21ms) << "a slice at most, for client " << static_cast<int>(client);
+    }
+  }
+}
+
+TEST(MachineRestTest, AQuietDelaySleepsOnceForItsLength) {
+  KeyLaterClock clock;
+  Machine machine(clock);
+  machine.Quiet = [] { return true; };
+  machine.Delay(ToClocks(3s));
+  ASSERT_EQ(clock.Sleeps.size(), 1U);
+  EXPECT_NEAR(clock.Sleeps[0] / 1ms, 3000, 1);
+  EXPECT_NEAR(machine.Now() / ToClocks(1ms), 3000, 1);
 }
 
 }  // namespace
