@@ -83,14 +83,14 @@ std::string Launcher::ExtractArchiveMember(const std::string& archive, ArchiveKi
   }
   TextUi& ui = units_.Ui;
   ui.Keys.DisableKeyHandler(KeyAltS);
-  TextTable entries(static_cast<uint16_t>(members.size() + 1), MemberEntryWidth);
+  OwnedArray entries(units_.Arrays, static_cast<uint16_t>(members.size() + 1), MemberEntryWidth);
   for (size_t n = 0; n < members.size(); ++n)
-    entries.Put(static_cast<uint16_t>(n + 1), MemberEntry(members[n]));
+    units_.Arrays.ArrayPutStr(entries.Array(), static_cast<uint16_t>(n + 1), 1, MemberEntry(members[n]));
   ui.Frames.SetWindowColors(0x30, 0x30, 0x30, 7);
   ui.Frames.SetMenuColors(0x0F, 0x30, 0);
   KeyCode last_key = 0;
   const std::string chosen =
-      ui.Dialog.ListBox(entries, 45, 6, 25, 12, static_cast<uint16_t>(members.size()),
+      ui.Dialog.ListBox(entries.Array(), 45, 6, 25, 12, static_cast<uint16_t>(members.size()),
                         " " + ExtractNameExt(archive) + " ", DoubleFrame, true, last_key);
   ui.Keys.EnableKeyHandler(KeyAltS);
   if (last_key == KeyEsc || members.empty()) return {};

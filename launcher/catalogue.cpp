@@ -113,15 +113,16 @@ void Launcher::ModuleCatalogue() {
         ui.Frames.SaveColors();
         ui.Frames.SetWindowColors(0x70, 0x70, 0x70, 7);
         ui.Frames.SetButtonColors(0x3F, 0x10);
-        TextTable lines(5, 60);
-        lines.Put(2, "Module File Name: " + entry.FileName);
-        lines.Put(3, "File Size       : " + PadLeft(entry.SizeText, 12));
-        lines.Put(4, "Archive Name    : " + entry.ArchiveName);
+        OwnedArray lines(units_.Arrays, 5, 60);
+        DynArrays& arrays = units_.Arrays;
+        arrays.ArrayPutStr(lines.Array(), 2, 1, "Module File Name: " + entry.FileName);
+        arrays.ArrayPutStr(lines.Array(), 3, 1, "File Size       : " + PadLeft(entry.SizeText, 12));
+        arrays.ArrayPutStr(lines.Array(), 4, 1, "Archive Name    : " + entry.ArchiveName);
         std::string title = entry.RawTitle;
         while (!title.empty() && title.back() == '\0') title.pop_back();
         ui.Frames.OpenKindWindow(20, 10, 40, 5, (title.size() > 4 ? title.substr(4) : "") + " ",
                                  DoubleHorizFrame, 2, 4, true);
-        ui.Dialog.ShowTextWindow(lines, 5, KeyEnter);
+        ui.Dialog.ShowTextWindow(lines.Array(), 5, KeyEnter);
         ui.Frames.CloseWindow();
         ui.Frames.RestoreColors();
         break;

@@ -45,22 +45,24 @@ bool DeviceAvailable(uint8_t mode, uint16_t n, bool detected) {
 void Launcher::ChooseDevice() {
   TextUi& ui = units_.Ui;
   SoundOutput& output = units_.Output;
-  TextTable items(ChooserRows, 50);
+  OwnedArray items(units_.Arrays, ChooserRows, 50);
   for (uint16_t n = 1; n <= ChooserRows; ++n) {
     const bool card = n > output.DeviceCount();
     OutputDevice* device = card ? nullptr : output.DeviceByNumber(n);
     const bool detected = Config.PlayerMode != player_mode::Edit && device != nullptr && device->Detect();
     const std::string name =
         card ? std::string(SoundCardNames[n - output.DeviceCount() - 1]) : device->GetName();
-    SetMenuItem(items, static_cast<uint8_t>(n), name, !DeviceAvailable(Config.PlayerMode, n, detected));
+    ui.Menu.SetMenuItem(items.Array(), static_cast<uint8_t>(n), name,
+                        !DeviceAvailable(Config.PlayerMode, n, detected));
   }
   ui.Frames.SetWindowColors(0x1E, 0x1C, 0x1E, 7);
   ui.Frames.SetMenuColors(0x70, 0x70, 0x17);
-  ui.Frames.OpenKindWindow(42, 1, MaxLabelWidth(items, ChooserRows), ChooserRows, "", DoubleFrame, 2, 2,
-                           true);
+  ui.Frames.OpenKindWindow(42, 1, ui.Menu.MaxLabelWidth(items.Array(), ChooserRows), ChooserRows, "",
+                           DoubleFrame, 2, 2, true);
   uint8_t selected = 1;
-  const uint8_t result = ui.Menu.RunMenu(items, ChooserRows, selected);
-  const std::string chosen = result >= 1 && result <= ChooserRows ? items.Get(result) : "";
+  const uint8_t result = ui.Menu.RunMenu(items.Array(), ChooserRows, selected);
+  const std::string chosen =
+      result >= 1 && result <= ChooserRows ? units_.Arrays.ArrayGetStr(items.Array(), result, 1) : "";
   if (!chosen.empty() && static_cast<uint8_t>(chosen[0]) != DisabledMark) {
     Config.DeviceName = Cut(chosen, MostDeviceNameLength);
     Config.DeviceNumber = result;
@@ -72,16 +74,17 @@ void Launcher::ChooseDevice() {
 
 void Launcher::SbPortDialog() {
   TextUi& ui = units_.Ui;
-  TextTable items(3, 25);
+  OwnedArray items(units_.Arrays, 3, 25);
   uint8_t selected = 1;
   for (;;) {
     ui.Frames.SetWindowColors(0x1E, 0x1C, 0x1E, 7);
     ui.Frames.SetMenuColors(0x70, 0x70, 0x17);
-    SetMenuItem(items, 1, "I/O Port     " + units_.Numbers.WordToHex(Config.SbBasePort) + "h", false);
-    SetMenuItem(items, 2, "Interrupt        " + IntToStr(Config.SbIrq), false);
-    SetMenuItem(items, 3, "DMA Channel      " + IntToStr(Config.SbDma), false);
-    ui.Frames.OpenKindWindow(42, 6, MaxLabelWidth(items, 3), 3, "", DoubleFrame, 2, 2, true);
-    const uint8_t result = ui.Menu.RunMenu(items, 3, selected);
+    ui.Menu.SetMenuItem(items.Array(), 1, "I/O Port     " + units_.Numbers.WordToHex(Config.SbBasePort) + "h",
+                        false);
+    ui.Menu.SetMenuItem(items.Array(), 2, "Interrupt        " + IntToStr(Config.SbIrq), false);
+    ui.Menu.SetMenuItem(items.Array(), 3, "DMA Channel      " + IntToStr(Config.SbDma), false);
+    ui.Frames.OpenKindWindow(42, 6, ui.Menu.MaxLabelWidth(items.Array(), 3), 3, "", DoubleFrame, 2, 2, true);
+    const uint8_t result = ui.Menu.RunMenu(items.Array(), 3, selected);
     if (result == 1) {
       const bool searching = Config.SbBasePort == SearchSbPort;
       Config.SbBasePort = static_cast<uint16_t>(Config.SbBasePort + 0x10);

@@ -164,9 +164,9 @@ void Launcher::ShowWelcome() {
   ui.Frames.SetButtonColors(0x1F, 0xE0);
   // A box of kind 4 takes its width and its height less the frame and buttons: (3, 5)-(76, 19).
   ui.Frames.OpenKindWindow(3, 5, 73, 11, " Welcome! ", DoubleFrame, 2, 4, true);
-  TextTable text(WelcomeLines, WelcomeWidth);
-  for (uint8_t n = 0; n < WelcomeLines; ++n) text.Put(n + 1, lines[n]);
-  ui.Dialog.ShowTextWindow(text, WelcomeLines, 0);
+  OwnedArray text(units_.Arrays, WelcomeLines, WelcomeWidth);
+  for (uint8_t n = 0; n < WelcomeLines; ++n) units_.Arrays.ArrayPutStr(text.Array(), n + 1, 1, lines[n]);
+  ui.Dialog.ShowTextWindow(text.Array(), WelcomeLines, 0);
   while (units_.Console.ReadKey() != KeyEnter) {
   }
   ui.Frames.CloseWindow();

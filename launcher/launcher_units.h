@@ -20,6 +20,23 @@
 
 namespace sonvexa {
 
+// A one-column array of texts that a screen of the launcher makes for itself and gives back when it is
+// done. A heap without room for it ends the program with the heap-overflow error, as a window does that
+// finds no room.
+class OwnedArray {
+ public:
+  OwnedArray(DynArrays& arrays, uint16_t rows, uint16_t elem_size);
+  ~OwnedArray() { arrays_.ArrayFree(array_); }
+  OwnedArray(const OwnedArray&) = delete;
+  OwnedArray& operator=(const OwnedArray&) = delete;
+
+  DynArray& Array() { return array_; }
+
+ private:
+  DynArrays& arrays_;
+  DynArray array_;
+};
+
 struct LauncherUnits {
   explicit LauncherUnits(Runtime& runtime);
 

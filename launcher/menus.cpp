@@ -57,7 +57,7 @@ void Launcher::RunPullDown(const MenuFrame& frame) {
   TextUi& ui = units_.Ui;
   for (const KeyCode key : {KeyAltD, KeyAltS, KeyAltF}) ui.Keys.DisableKeyHandler(key);
   ui.Video.FastWriteAttr(frame.TitleColumn, 1, frame.Title, OpenTitleAttr);
-  TextTable items(frame.Count, frame.Width);
+  OwnedArray items(units_.Arrays, frame.Count, frame.Width);
   OpenMenuWindow(ui.Frames, frame.X1, frame.Y1, frame.X2, frame.Y2);
   uint8_t selected = 1;
   for (;;) {
@@ -67,11 +67,12 @@ void Launcher::RunPullDown(const MenuFrame& frame) {
     lines.clear();
     ReadOverlayLines(frame.Count, lines);
     for (uint8_t n = 1; n <= frame.Count; ++n) {
-      SetMenuItem(items, n, frame.Entry(n, lines[n - 1]), frame.Disabled && frame.Disabled(n));
+      ui.Menu.SetMenuItem(items.Array(), n, frame.Entry(n, lines[n - 1]),
+                          frame.Disabled && frame.Disabled(n));
     }
     ui.Frames.SetWindowColors(MenuWindowColors, MenuWindowColors, MenuWindowColors, 7);
     ui.Frames.SetMenuColors(0x2E, 0x1E, frame.DisabledColor);
-    const uint8_t result = ui.Menu.RunMenu(items, frame.Count, selected);
+    const uint8_t result = ui.Menu.RunMenu(items.Array(), frame.Count, selected);
     if (result == 0) break;
     if (result == MenuLeft || result == MenuRight) {
       selected = 1;
@@ -79,7 +80,7 @@ void Launcher::RunPullDown(const MenuFrame& frame) {
     }
     selected = result;
     if (result <= frame.Count && !(frame.Disabled && frame.Disabled(result)))
-      frame.Act(result, items.Get(result));
+      frame.Act(result, units_.Arrays.ArrayGetStr(items.Array(), result, 1));
   }
   ui.Frames.CloseWindow();
   ui.Video.FastWriteAttr(frame.TitleColumn, 1, frame.Title, ClosedTitleAttr);

@@ -22,24 +22,23 @@ void Launcher::PlayFiles() {
     ui.Frames.SetMenuColors(0x70, 0x70, 0);
     ui.Frames.SetButtonColors(7, 0x6F);
 
-    TextTable selected(PlayListRows, PlayPathWidth);
+    // The list lives in the launcher's own memory, which goes away and comes back around every child.
+    OwnedArray play_list(units_.Arrays, PlayListRows, PlayPathWidth);
     uint16_t count = 0;
     KeyCode last_key = 0;
-    ui.Selector.SelectFiles(selected, count, extensions, 4, 5, DoubleHorizFrame, true, AllColumns, last_key);
+    ui.Selector.SelectFiles(play_list.Array(), count, extensions, 4, 5, DoubleHorizFrame, true, AllColumns,
+                            last_key);
+    // Only the rows in use stay; without room to keep them this pass plays nothing.
+    units_.Arrays.ArrayResize(play_list.Array(), count, 1, 0);
+    if (units_.Arrays.ArrayError) count = 0;
     if (last_key == KeyEsc) break;
-    count = std::min(count, PlayListRows);
-
-    // The list lives in the launcher's own memory, which goes away and comes back around every child.
-    DynArray list{};
-    units_.Arrays.ArrayCreate(list, std::max<uint16_t>(count, 1), 1, PlayPathWidth);
-    for (uint16_t row = 1; row <= count; ++row) units_.Arrays.ArrayPutStr(list, row, 1, selected.Get(row));
 
     // A quit marker that an earlier pass or run left behind does not stop this one: the module players
     // make it anew when the user ends play with Esc.
     units_.Files.DosErase(TempDir + std::string(QuitMarkerName));
     bool stop = false;
     for (uint16_t row = 1; row <= count && !stop; ++row) {
-      std::string path = Cut(units_.Arrays.ArrayGetStr(list, row, 1), 69);
+      std::string path = Cut(units_.Arrays.ArrayGetStr(play_list.Array(), row, 1), 69);
       const std::string ext = ExtractExt(path);
       std::optional<ArchiveKind> archive;
       if (ext == ".LZH") archive = ArchiveKind::Lzh;
@@ -51,7 +50,6 @@ void Launcher::PlayFiles() {
       // Only the file that was unpacked goes: its name is plain, without a pattern character.
       if (archive && !path.empty()) units_.Files.DosErase(path);
     }
-    units_.Arrays.ArrayFree(list);
   }
   units_.Files.DosErase(TempDir + std::string(QuitMarkerName));
   ui.Keys.DisableKeyHandler(KeyAltD);

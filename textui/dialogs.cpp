@@ -18,14 +18,19 @@ bool IsWholeScreen(const ConsoleWindow& window) {
 }  // namespace
 
 struct Dialogs::List {
-  const TextTable& Items;
+  DynArray Items;
   uint8_t Width;
   ListScroll Scroll;
 };
 
 Dialogs::Dialogs(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers,
-                 MouseKeys& mouse_keys)
-    : video_(video), console_(console), windows_(windows), handlers_(handlers), mouse_keys_(mouse_keys) {}
+                 MouseKeys& mouse_keys, DynArrays& arrays)
+    : video_(video),
+      console_(console),
+      windows_(windows),
+      handlers_(handlers),
+      mouse_keys_(mouse_keys),
+      arrays_(arrays) {}
 
 void Dialogs::DrawButton(uint8_t x, uint8_t y, std::string_view label) {
   const std::string s = " " + std::string(label) + " ";
@@ -97,11 +102,11 @@ uint8_t Dialogs::AskBox(uint8_t y, std::string_view title, std::string_view text
   return spot == 4 ? AskDefault : spot;
 }
 
-void Dialogs::ShowTextWindow(const TextTable& lines, uint8_t count, KeyCode ok_key) {
+void Dialogs::ShowTextWindow(DynArray lines, uint8_t count, KeyCode ok_key) {
   if (!IsWholeScreen(console_.Window())) console_.Clear();
   const int w = video_.WindowWidth();
   for (uint8_t i = 1; i <= count; ++i) {
-    const std::string s = lines.Get(i);
+    const std::string s = arrays_.ArrayGetStr(lines, i, 1);
     if (!s.empty() && static_cast<uint8_t>(s[0]) == CentreMark) {
       const int column = (w - 1 - static_cast<int>(s.size())) / 2 + 2;
       video_.WriteAt(static_cast<uint8_t>(std::max(column, 1)), i, s.substr(1));
@@ -123,10 +128,11 @@ void Dialogs::ShowTextWindow(const TextTable& lines, uint8_t count, KeyCode ok_k
 void Dialogs::DrawListPage(const List& list) {
   for (int r = 1; r <= list.Scroll.Height; ++r) {
     const int entry = list.Scroll.Top + r - 1;
-    const std::string line = entry <= list.Scroll.Count
-                                 ? " " + PadRight(list.Items.Get(static_cast<uint16_t>(entry)),
-                                                  static_cast<uint8_t>(list.Width - 2))
-                                 : std::string(list.Width - 1, ' ');
+    const std::string line =
+        entry <= list.Scroll.Count
+            ? " " + PadRight(arrays_.ArrayGetStr(list.Items, static_cast<uint16_t>(entry), 1),
+                             static_cast<uint8_t>(list.Width - 2))
+            : std::string(list.Width - 1, ' ');
     video_.WriteStrAttr(1, static_cast<uint8_t>(r), line, console_.TextAttribute);
   }
 }
@@ -149,7 +155,7 @@ void Dialogs::ListMouse(KeyCode& last_key) {
   if (column == frame_left && row == frame_top) last_key = KeyEnter;
 }
 
-std::string Dialogs::ListBox(const TextTable& items, uint8_t x, uint8_t y, uint8_t width, uint8_t height,
+std::string Dialogs::ListBox(DynArray items, uint8_t x, uint8_t y, uint8_t width, uint8_t height,
                              uint16_t count, std::string_view title, const FrameChars& frame, bool shadow,
                              KeyCode& last_key) {
   windows_.OpenKindWindow(x, y, static_cast<uint8_t>(x + width + 1), static_cast<uint8_t>(y + height + 1),
@@ -192,7 +198,7 @@ std::string Dialogs::ListBox(const TextTable& items, uint8_t x, uint8_t y, uint8
     } else if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) {
       const char wanted = UpperChar(static_cast<char>(key));
       for (int entry = scroll.Current() + 1; entry <= count; ++entry) {
-        const std::string text = items.Get(static_cast<uint16_t>(entry));
+        const std::string text = arrays_.ArrayGetStr(items, static_cast<uint16_t>(entry), 1);
         if (!text.empty() && UpperChar(text[0]) == wanted) {
           paint_bar(console_.TextAttribute);
           scroll.ShowFirst(entry);
@@ -204,7 +210,9 @@ std::string Dialogs::ListBox(const TextTable& items, uint8_t x, uint8_t y, uint8
       DrawListPage(list);
     }
   }
-  std::string result = items.Get(static_cast<uint16_t>(scroll.Current()));
+  // An empty list has no entry under the bar.
+  std::string result =
+      scroll.Current() <= count ? arrays_.ArrayGetStr(items, static_cast<uint16_t>(scroll.Current()), 1) : "";
   windows_.CloseWindow();
   windows_.MouseOff();
   return result;

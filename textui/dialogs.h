@@ -9,9 +9,9 @@
 
 #include "textui/key_handlers.h"
 #include "textui/list_scroll.h"
-#include "textui/text_table.h"
 #include "textui/video_output.h"
 #include "textui/windows.h"
+#include "toolbox/dyn_array.h"
 #include "toolbox/mouse_keys.h"
 
 namespace sonvexa {
@@ -22,7 +22,7 @@ constexpr uint8_t CentreMark = 0xAB;
 class Dialogs {
  public:
   Dialogs(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers,
-          MouseKeys& mouse_keys);
+          MouseKeys& mouse_keys, DynArrays& arrays);
 
   void DrawButton(uint8_t x, uint8_t y, std::string_view label);
   void MessageBox(uint8_t y, std::string_view title, std::string_view text, KeyCode key,
@@ -30,11 +30,11 @@ class Dialogs {
   // 1 or 2 for a button, 3 for Esc, `AskDefault` for Enter.
   uint8_t AskBox(uint8_t y, std::string_view title, std::string_view text, std::string_view button1,
                  std::string_view button2, KeyCode key1, KeyCode key2, const FrameChars& frame, bool shadow);
-  void ShowTextWindow(const TextTable& lines, uint8_t count, KeyCode ok_key);
+  // Rows of texts of a window and of a list are the rows of a one-column array of texts.
+  void ShowTextWindow(DynArray lines, uint8_t count, KeyCode ok_key);
   // The entry under the bar; `last_key` is Enter or Esc.
-  std::string ListBox(const TextTable& items, uint8_t x, uint8_t y, uint8_t width, uint8_t height,
-                      uint16_t count, std::string_view title, const FrameChars& frame, bool shadow,
-                      KeyCode& last_key);
+  std::string ListBox(DynArray items, uint8_t x, uint8_t y, uint8_t width, uint8_t height, uint16_t count,
+                      std::string_view title, const FrameChars& frame, bool shadow, KeyCode& last_key);
 
   // `AskBox`'s answer to Enter when neither button has Enter as its key.
   uint8_t AskDefault = 1;
@@ -52,6 +52,7 @@ class Dialogs {
   Windows& windows_;
   KeyHandlers& handlers_;
   MouseKeys& mouse_keys_;
+  DynArrays& arrays_;
 };
 
 }  // namespace sonvexa

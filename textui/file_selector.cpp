@@ -1,9 +1,10 @@
 #include "textui/file_selector.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
-#include "platform/pc/bios_data.h"
 #include "textui/menus.h"
 #include "toolbox/str_util.h"
 
@@ -14,9 +15,9 @@ constexpr uint8_t TagMark = 0xF9;
 constexpr uint8_t ColumnLine = 0xB3;
 constexpr uint8_t RowLine = 0xC4;
 constexpr std::string_view HelpLine = "Space: Tag/Untag - Enter: Change Directory - F10: Continue";
-constexpr size_t PathCapacity = 79;
 constexpr std::array<std::string_view, 4> Buttons = {" Select ", " Cancel ", " Ch.Dir ", "Continue"};
 constexpr std::array<KeyCode, 4> ButtonKeys = {' ', KeyEsc, KeyEnter, KeyF10};
+constexpr uint8_t Tagged = 1;
 
 // The window's extra width for the columns asked: set by the highest bit.
 int ExtraWidth(uint8_t columns) {
@@ -26,37 +27,30 @@ int ExtraWidth(uint8_t columns) {
   return 0;
 }
 
-bool HasDrive(std::string_view name) { return name.size() >= 2 && name[1] == ':'; }
-
-std::string AddBackslash(std::string_view path) {
-  std::string result(path);
-  if (!result.empty() && result.back() != '\\') result += '\\';
-  return result.substr(0, PathCapacity);
-}
-
 std::string Digits(int value, int width) { return IntToStrZ(value, static_cast<uint8_t>(width)); }
 
 }  // namespace
 
 struct FileSelector::Run {
-  TextTable Names{DirListRows, DirNameWidth};
-  std::vector<uint8_t> Tags = std::vector<uint8_t>(DirListRows + 1, 0);
+  DynArray Names;
+  DynArray Tags;
   uint16_t Count = 0;
   ListScroll Scroll;
   int Extra = 0;
   uint8_t Columns = 0;
   std::string Extensions;
-
-  std::string Current() const { return Names.Get(static_cast<uint16_t>(Scroll.Current())); }
-  void ClearTags() { std::fill(Tags.begin(), Tags.end(), 0); }
 };
 
-FileSelector::FileSelector(Dos& dos, VideoOutput& video, Console& console, Windows& windows,
-                           KeyHandlers& handlers, MouseKeys& mouse_keys, Dialogs& dialogs)
-    : DirListFiller([this](std::string_view extensions, TextTable& names, uint16_t& count) {
+FileSelector::FileSelector(Dos& dos, DosUtil& dos_util, FileUtil& files, DynArrays& arrays,
+                           VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers,
+                           MouseKeys& mouse_keys, Dialogs& dialogs)
+    : DirListFiller([this](std::string_view extensions, DynArray& names, uint16_t& count) {
         FillDirList(extensions, names, count);
       }),
       dos_(dos),
+      dos_util_(dos_util),
+      files_(files),
+      arrays_(arrays),
       video_(video),
       console_(console),
       windows_(windows),
@@ -64,36 +58,9 @@ FileSelector::FileSelector(Dos& dos, VideoOutput& video, Console& console, Windo
       mouse_keys_(mouse_keys),
       dialogs_(dialogs) {}
 
-bool FileSelector::IsDirectory(std::string_view name) {
-  const DosResult<uint8_t> attributes = dos_.Attributes(name);
-  return attributes.Ok() && (attributes.Value & attr::Directory) != 0;
-}
-
-std::string FileSelector::CurrentDir() {
-  const DosResult<std::string> directory = dos_.CurrentDirectory(dos_.CurrentDrive());
-  const std::string drive = std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) + ":";
-  return Cut(drive + (directory.Ok() ? directory.Value : "\\"), PathCapacity);
-}
-
-void FileSelector::ChangeDir(std::string_view path) {
-  path = path.substr(0, PathCapacity);
-  // As the run time's change of directory: a drive letter changes the drive too; failures are dropped.
-  if (HasDrive(path)) {
-    const int drive = UpperChar(path[0]) - 'A';
-    const int before = dos_.CurrentDrive();
-    if (dos_.SetCurrentDrive(drive) != DosError::None) return;
-    if (path.size() > 2 && dos_.ChangeDirectory(path) != DosError::None) dos_.SetCurrentDrive(before);
-    return;
-  }
-  dos_.ChangeDirectory(path);
-}
-
-int FileSelector::FloppyCount() const {
-  return Bits(dos_.OwnMachine().Memory.Word(bios_data::Equipment), 6, 2) + 1;
-}
-
-void FileSelector::FillDirList(std::string_view extensions, TextTable& names, uint16_t& count) {
-  names.Clear();
+void FileSelector::FillDirList(std::string_view extensions, DynArray& names, uint16_t& count) {
+  const uint16_t rows = arrays_.ArrayRows(names);
+  for (uint16_t row = 1; row <= rows; ++row) arrays_.ArrayPutStr(names, row, 1, "");
   const std::string wanted = UpperCase(extensions);
   const bool every_file = wanted.find("*.*") != std::string::npos;
 
@@ -101,7 +68,7 @@ void FileSelector::FillDirList(std::string_view extensions, TextTable& names, ui
   constexpr int DriveLetters = 26;
   std::vector<std::string> drives;
   drives.reserve(DriveLetters);
-  for (int drive = 0; drive < FloppyCount(); ++drive) {
+  for (int drive = 0; drive < dos_util_.FloppyCount(); ++drive) {
     drives.push_back(std::string(1, static_cast<char>('A' + drive)) + ":");
   }
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
@@ -111,7 +78,7 @@ void FileSelector::FillDirList(std::string_view extensions, TextTable& names, ui
       drives.push_back(std::string(1, letter) + ":");
     }
   }
-  const auto room = static_cast<uint16_t>(names.Rows() - std::min<size_t>(drives.size(), names.Rows()));
+  const auto room = static_cast<uint16_t>(rows - std::min<size_t>(drives.size(), rows));
 
   count = 0;
   SearchRecord record;
@@ -123,39 +90,33 @@ void FileSelector::FillDirList(std::string_view extensions, TextTable& names, ui
       const std::string extension = dot == std::string::npos ? "" : record.Name.substr(dot + 1);
       if (!every_file && wanted.find(extension) == std::string::npos) continue;
     }
-    names.Put(++count, record.Name);
+    arrays_.ArrayPutStr(names, ++count, 1, record.Name);
   }
   for (const std::string& drive : drives) {
-    if (count < names.Rows()) names.Put(++count, drive);
+    if (count < rows) arrays_.ArrayPutStr(names, ++count, 1, drive);
   }
+}
+
+void FileSelector::ClearTags(Run& run) {
+  for (uint16_t row = 1; row <= DirListRows; ++row) arrays_.ArrayPut(run.Tags, row, 1, 0);
 }
 
 std::string FileSelector::EntryLine(const Run& run, const std::string& name, bool tagged) {
   std::string line(1, tagged ? static_cast<char>(TagMark) : ' ');
   line += PadRight(name, 13);
   const bool drive = HasDrive(name), parent = name == "..";
-  const bool directory = parent || IsDirectory(name);
-  SearchRecord record;
-  const bool found = !drive && dos_.FindFirst(name, attr::Any, record) == DosError::None;
   if ((run.Columns & selector_column::Size) != 0) {
-    SearchRecord file;
-    const bool is_file = !drive && !directory && dos_.FindFirst(name, attr::Archive, file) == DosError::None;
-    line += drive || directory ? std::string(9, ' ')
-                               : PadLeft(is_file ? IntToStr(static_cast<int32_t>(file.Size)) : "0", 9);
+    // ".." counts as a directory here as it does for Enter, whatever its attributes read.
+    line += drive || parent || dos_util_.IsDirectory(name)
+                ? std::string(9, ' ')
+                : PadLeft(std::to_string(files_.FileSizeOf(name)), 9);
   }
+  // A name that is gone since the list was read keeps its columns blank.
   if ((run.Columns & selector_column::Date) != 0) {
-    line += drive || parent
-                ? std::string(13, ' ')
-                : "   " + (found ? Digits(record.Time.Day(), 2) + "/" + Digits(record.Time.Month(), 2) + "/" +
-                                       IntToStr(record.Time.Year())
-                                 : std::string(10, ' '));
+    line += drive || parent ? std::string(13, ' ') : "   " + PadRight(files_.FileDateText(name), 10);
   }
   if ((run.Columns & selector_column::Time) != 0) {
-    line += drive || parent
-                ? std::string(11, ' ')
-                : "   " + (found ? Digits(record.Time.Hour(), 2) + ":" + Digits(record.Time.Minute(), 2) +
-                                       ":" + Digits(record.Time.Second(), 2)
-                                 : std::string(8, ' '));
+    line += drive || parent ? std::string(11, ' ') : "   " + PadRight(files_.FileTimeText(name), 8);
   }
   return line;
 }
@@ -170,7 +131,8 @@ void FileSelector::DrawSelectorPage(Run& run) {
     const int entry = run.Scroll.Top + r - 1;
     const std::string line =
         entry > run.Count ? std::string(e + 15, ' ')
-                          : EntryLine(run, run.Names.Get(static_cast<uint16_t>(entry)), run.Tags[entry] == 1);
+                          : EntryLine(run, arrays_.ArrayGetStr(run.Names, static_cast<uint16_t>(entry), 1),
+                                      arrays_.ArrayGet(run.Tags, static_cast<uint16_t>(entry), 1) == Tagged);
     video_.WriteStrAttr(1, static_cast<uint8_t>(r), line, attr);
     video_.WriteCharRun(static_cast<uint8_t>(e + 16), static_cast<uint8_t>(r), 1, ColumnLine, attr);
   }
@@ -179,7 +141,7 @@ void FileSelector::DrawSelectorPage(Run& run) {
     video_.WriteStrAttr(static_cast<uint8_t>(e + 18), 10, Digits(run.Count, 3) + " file(s)", attr);
   video_.WriteCharRun(1, static_cast<uint8_t>(rows + 1), static_cast<uint8_t>(e + 29), RowLine, attr);
   video_.WriteStrAttr(2, static_cast<uint8_t>(rows + 2),
-                      PadRight(Cut(CurrentDir(), e + 28), static_cast<uint8_t>(e + 28)), attr);
+                      PadRight(Cut(dos_util_.GetCurrentDir(), e + 28), static_cast<uint8_t>(e + 28)), attr);
   video_.WriteStrAttr(2, static_cast<uint8_t>(rows + 3), HelpLine, attr);
 }
 
@@ -206,7 +168,7 @@ void FileSelector::SelectorMouse(Run& run, KeyCode& last_key) {
   }
 }
 
-void FileSelector::SelectFiles(TextTable& paths, uint16_t& count, std::string_view extensions, uint8_t x,
+void FileSelector::SelectFiles(DynArray& paths, uint16_t& count, std::string_view extensions, uint8_t x,
                                uint8_t y, const FrameChars& frame, bool shadow, uint8_t columns,
                                KeyCode& last_key) {
   Run run;
@@ -214,12 +176,25 @@ void FileSelector::SelectFiles(TextTable& paths, uint16_t& count, std::string_vi
   run.Extra = ExtraWidth(columns);
   run.Columns = columns;
   run.Extensions = extensions == "*" ? "*.*" : std::string(extensions);
-  const std::string start = CurrentDir();
+  const std::string start = dos_util_.GetCurrentDir();
   windows_.OpenKindWindow(x, y, static_cast<uint8_t>(x + 30 + run.Extra),
                           static_cast<uint8_t>(y + SelectorRows + 4), "", frame, 2, 5, shadow);
   console_.Clear();
+  count = 0;
+  last_key = KeyEsc;
+  arrays_.ArrayCreate(run.Names, DirListRows, 1, DirNameWidth);
+  if (arrays_.ArrayError) {
+    windows_.CloseWindow();
+    return;
+  }
+  arrays_.ArrayCreate(run.Tags, DirListRows, 1, 1);
+  if (arrays_.ArrayError) {
+    arrays_.ArrayFree(run.Names);
+    windows_.CloseWindow();
+    return;
+  }
   const auto refill = [&] {
-    run.ClearTags();
+    ClearTags(run);
     DirListFiller(run.Extensions, run.Names, run.Count);
     run.Scroll.Count = run.Count;
     run.Scroll.Top = 1;
@@ -244,9 +219,10 @@ void FileSelector::SelectFiles(TextTable& paths, uint16_t& count, std::string_vi
     }
     const KeyCode key = last_key;
     if (key == KeyEsc || key == KeyF10) break;
-    const std::string name = run.Current();
-    const bool enterable =
-        scroll.Current() <= run.Count && (name == ".." || HasDrive(name) || IsDirectory(name));
+    const auto current = static_cast<uint16_t>(scroll.Current());
+    const bool listed = current <= run.Count;
+    const std::string name = listed ? arrays_.ArrayGetStr(run.Names, current, 1) : "";
+    const bool enterable = listed && (name == ".." || HasDrive(name) || dos_util_.IsDirectory(name));
     switch (key) {
       case KeyUp:
       case KeyDown:
@@ -271,31 +247,35 @@ void FileSelector::SelectFiles(TextTable& paths, uint16_t& count, std::string_vi
       }
       case KeyEnter:
         if (enterable) {
-          ChangeDir(name);
+          dos_util_.ChangeDir(name);
           refill();
           console_.Clear();
           DrawSelectorPage(run);
         }
         break;
       case ' ':
-        if (scroll.Current() > run.Count) break;
-        if (!enterable) run.Tags[scroll.Current()] ^= 1;
+        if (!listed) break;
+        if (!enterable)
+          arrays_.ArrayPut(run.Tags, current, 1, arrays_.ArrayGet(run.Tags, current, 1) ^ Tagged);
         paint_bar(console_.TextAttribute);
         DrawSelectorPage(run);
         if (!enterable && scroll.Down()) DrawSelectorPage(run);
         break;
-      default: handlers_.Offer(key, static_cast<uint8_t>(scroll.Current())); break;
+      default: handlers_.Offer(key, static_cast<uint8_t>(current)); break;
     }
   }
   windows_.CloseWindow();
-  const std::string directory = AddBackslash(CurrentDir());
-  count = 0;
+  const std::string directory = AddBackslash(dos_util_.GetCurrentDir());
+  const uint16_t room = arrays_.ArrayRows(paths);
   for (uint16_t i = 1; i <= DirListRows; ++i) {
-    if (run.Tags[i] != 1) continue;
+    if (arrays_.ArrayGet(run.Tags, i, 1) != Tagged) continue;
     // Tagged files beyond the caller's rows are not returned.
-    if (count < paths.Rows()) paths.Put(++count, directory + run.Names.Get(i));
+    if (count < room)
+      arrays_.ArrayPutStr(paths, ++count, 1, directory + arrays_.ArrayGetStr(run.Names, i, 1));
   }
-  if (!KeepSelectorDir) ChangeDir(start);
+  arrays_.ArrayFree(run.Tags);
+  arrays_.ArrayFree(run.Names);
+  if (!KeepSelectorDir) dos_util_.ChangeDir(start);
   windows_.MouseOff();
 }
 

@@ -9,8 +9,8 @@
 namespace sonvexa {
 
 struct Menus::Run {
-  const TextTable& Items;
   uint8_t Count;
+  std::vector<std::string> Texts;   // by item, from 1, as stored
   std::vector<uint8_t> Marks;       // by item, from 1
   std::vector<std::string> Labels;  // by item, from 1, without their mark
   std::vector<uint8_t> HotLetters;  // by character code: the item whose hot letter it is
@@ -21,45 +21,53 @@ struct Menus::Run {
 
   bool Selectable(int item) const {
     if (item < 1 || item > Count) return false;
-    const std::string& text = Items.Get(static_cast<uint16_t>(item));
+    const std::string& text = Texts[item];
     return !(text.empty() || text[0] == ' ') && Marks[item] != DisabledMark;
   }
 };
 
-void SetMenuItem(TextTable& items, uint8_t index, std::string_view text, bool disabled) {
+Menus::Menus(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers,
+             MouseKeys& mouse_keys, DynArrays& arrays)
+    : video_(video),
+      console_(console),
+      windows_(windows),
+      handlers_(handlers),
+      mouse_keys_(mouse_keys),
+      arrays_(arrays) {}
+
+void Menus::SetMenuItem(DynArray items, uint8_t index, std::string_view text, bool disabled) {
   std::string item =
       disabled ? std::string(1, static_cast<char>(DisabledMark)) + std::string(text) : std::string(text);
   if (const size_t tab = item.find("/t"); tab != std::string::npos) {
     const std::string left = item.substr(0, tab);
-    const int gap = std::max(items.Width() - static_cast<int>(left.size()), 0);
+    const int gap = std::max(arrays_.ArrayElemSize(items) - static_cast<int>(left.size()), 0);
     item = left + PadLeft(item.substr(tab + 2), static_cast<uint8_t>(gap));
   }
-  items.Put(index, item);
+  arrays_.ArrayPutStr(items, index, 1, item);
 }
 
-uint8_t MaxLabelWidth(const TextTable& items, uint16_t count) {
-  if (count == 0) count = items.Rows();
+uint8_t Menus::MaxLabelWidth(DynArray items, uint16_t count) const {
+  if (count == 0) count = arrays_.ArrayRows(items);
   uint8_t widest = 0;
-  for (uint16_t row = 1; row <= count; ++row) widest = std::max(widest, LabelWidth(items.Get(row)));
+  for (uint16_t row = 1; row <= count; ++row) {
+    widest = std::max(widest, LabelWidth(arrays_.ArrayGetStr(items, row, 1)));
+  }
   return widest;
 }
 
-Menus::Menus(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers,
-             MouseKeys& mouse_keys)
-    : video_(video), console_(console), windows_(windows), handlers_(handlers), mouse_keys_(mouse_keys) {}
-
-uint8_t Menus::RunMenu(const TextTable& items, uint8_t count, uint8_t& selected) {
+uint8_t Menus::RunMenu(DynArray items, uint8_t count, uint8_t& selected) {
   const ConsoleWindow& window = console_.Window();
   if (!(window.Left == 0 && window.Top == 0 && window.Right == 79 && window.Bottom == 24)) console_.Clear();
-  if (count == 0) count = static_cast<uint8_t>(std::min<uint16_t>(items.Rows(), 255));
-  Run run{.Items = items,
-          .Count = count,
+  if (count == 0) count = static_cast<uint8_t>(std::min<uint16_t>(arrays_.ArrayRows(items), 255));
+  Run run{.Count = count,
+          .Texts = std::vector<std::string>(count + 1),
           .Marks = std::vector<uint8_t>(count + 1, EnabledMark),
           .Labels = std::vector<std::string>(count + 1),
           .HotLetters = std::vector<uint8_t>(HighestHandlerKey + 1, 0)};
 
   for (uint8_t i = 1; i <= count; ++i) {
-    std::string label = items.Get(i);
+    run.Texts[i] = arrays_.ArrayGetStr(items, i, 1);
+    std::string label = run.Texts[i];
     if (!label.empty() && (label[0] == DisabledMark || label[0] == EnabledMark)) {
       run.Marks[i] = static_cast<uint8_t>(label[0]);
       label.erase(0, 1);

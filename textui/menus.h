@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "textui/key_handlers.h"
-#include "textui/text_table.h"
 #include "textui/video_output.h"
 #include "textui/windows.h"
+#include "toolbox/dyn_array.h"
 #include "toolbox/mouse_keys.h"
 
 namespace sonvexa {
@@ -22,19 +22,21 @@ constexpr bool WithinBounds(int32_t value, int32_t low, int32_t high) {
   return low <= value && value <= high;
 }
 
-// Stores an item into row `index`: a disabled one gets its mark, and what follows "/t" is aligned right so
-// that the row fills the table's width.
-void SetMenuItem(TextTable& items, uint8_t index, std::string_view text, bool disabled);
-// The widest label of rows 1 to count; count 0 means all.
-uint8_t MaxLabelWidth(const TextTable& items, uint16_t count);
-
 class Menus {
  public:
-  Menus(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers, MouseKeys& mouse_keys);
+  Menus(VideoOutput& video, Console& console, Windows& windows, KeyHandlers& handlers, MouseKeys& mouse_keys,
+        DynArrays& arrays);
+
+  // Menu items are the rows of a one-column array of texts whose element size is the menu's width.
+  // Stores an item into row `index`: a disabled one gets its mark, and what follows "/t" is aligned right so
+  // that the row fills the element.
+  void SetMenuItem(DynArray items, uint8_t index, std::string_view text, bool disabled);
+  // The widest label of rows 1 to count; count 0 means all.
+  uint8_t MaxLabelWidth(DynArray items, uint16_t count) const;
 
   // Runs the menu in the current window and returns the item chosen, 0 for Esc, `MenuLeft` or
-  // `MenuRight`. `selected` brings the bar's start and takes its last place.
-  uint8_t RunMenu(const TextTable& items, uint8_t count, uint8_t& selected);
+  // `MenuRight`. `selected` brings the bar's start and takes its last place; count 0 means all rows.
+  uint8_t RunMenu(DynArray items, uint8_t count, uint8_t& selected);
 
  private:
   struct Run;
@@ -50,6 +52,7 @@ class Menus {
   Windows& windows_;
   KeyHandlers& handlers_;
   MouseKeys& mouse_keys_;
+  DynArrays& arrays_;
 };
 
 }  // namespace sonvexa

@@ -2,6 +2,7 @@
 // start values that the toolkit's start-up gives them.
 #pragma once
 
+#include "fileutil/file_util.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/console.h"
 #include "textui/dialogs.h"
@@ -11,6 +12,8 @@
 #include "textui/menus.h"
 #include "textui/video_output.h"
 #include "textui/windows.h"
+#include "toolbox/dos_util.h"
+#include "toolbox/dyn_array.h"
 #include "toolbox/mouse_keys.h"
 
 namespace sonvexa {
@@ -19,7 +22,8 @@ class TextUi {
  public:
   // The start-up: attribute bit 7 blinks, no window is open, every hot key is disabled. The cursor on the
   // screen and the colour scheme (all 0) are left as they are.
-  TextUi(Machine& machine, VideoBios& video, Console& console, MouseKeys& mouse_keys, Dos& dos);
+  TextUi(Machine& machine, VideoBios& video, Console& console, MouseKeys& mouse_keys, Dos& dos,
+         DosUtil& dos_util, FileUtil& files, DynArrays& arrays);
 
   VideoOutput Video;
   Windows Frames;

@@ -9,6 +9,8 @@ PlayerUnits::PlayerUnits(Runtime& runtime)
       Intl(DosUtil),
       Keys(runtime.Machine, runtime.Devices.Text, runtime.Devices.Keyboard),
       Files(runtime, DosUtil),
-      Ui(runtime.Machine, runtime.Devices.Video, runtime.Devices.Text, Keys, runtime.Dos) {}
+      Arrays(Memory),
+      Ui(runtime.Machine, runtime.Devices.Video, runtime.Devices.Text, Keys, runtime.Dos, DosUtil, Files,
+         Arrays) {}
 
 }  // namespace sonvexa

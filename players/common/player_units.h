@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "textui/text_ui.h"
 #include "toolbox/dos_util.h"
+#include "toolbox/dyn_array.h"
 #include "toolbox/intl_settings.h"
 #include "toolbox/memory_unit.h"
 #include "toolbox/mouse_keys.h"
@@ -27,6 +28,7 @@ struct PlayerUnits {
   IntlSettings Intl;
   MouseKeys Keys;
   FileUtil Files;
+  DynArrays Arrays;
   TextUi Ui;
   // The run time's console and the toolkit's parts, by the names the players use.
   sonvexa::Console& Console = Rt.Devices.Text;

@@ -70,7 +70,10 @@ class LauncherTest : public testing::Test, protected test::DosOnTempDir {
                     {.ProgramPath = "D:\\LAUNCHER",
                      .Parameters = std::move(parameters),
                      .Environment = {"PATH=D:\\BIN", "TMP=D:\\"}});
-    return runtime.Run([](Runtime& rt) { Launcher(rt).Main(); });
+    const int code = runtime.Run([](Runtime& rt) { Launcher(rt).Main(); });
+    // DOS gives back the memory of a program that ends, so that a test can start the next one.
+    System.Memory.FreeAllOf(runtime.PrefixSegment);
+    return code;
   }
 };
 

@@ -16,12 +16,14 @@ class DialogsTest : public test::ScreenFixture {
     windows_.SetButtonColors(0x2F, 0x10);
   }
 
-  static TextTable Numbered(int count) {
-    TextTable table(static_cast<uint16_t>(count), 30);
-    for (int i = 1; i <= count; ++i) table.Put(static_cast<uint16_t>(i), "entry " + std::to_string(i));
+  DynArray Numbered(int count) {
+    const DynArray table = Texts(static_cast<uint16_t>(count), 30);
+    for (int i = 1; i <= count; ++i) {
+      arrays_.ArrayPutStr(table, static_cast<uint16_t>(i), 1, "entry " + std::to_string(i));
+    }
     return table;
   }
-  std::string List(const TextTable& items, uint16_t count, uint8_t height, KeyCode& last_key) {
+  std::string List(DynArray items, uint16_t count, uint8_t height, KeyCode& last_key) {
     return dialogs_.ListBox(items, 10, 3, 30, height, count, " List ", SingleFrame, false, last_key);
   }
 };
@@ -86,18 +88,17 @@ TEST_F(DialogsTest, ShortQuestionsStillKeepTheButtonsApart) {
 
 TEST_F(DialogsTest, ATextWindowCentresMarkedRows) {
   windows_.OpenWindow(1, 1, 42, 10, "", SingleFrame, 0x1E, 0x1F, 1, false);
-  TextTable lines(2, 40);
-  lines.Put(1,
-            "\xAB"
-            "ABCDE");
-  lines.Put(2, "plain");
+  const DynArray lines = Texts(2, 40,
+                               {"\xAB"
+                                "ABCDE",
+                                "plain"});
   dialogs_.ShowTextWindow(lines, 2, 0);
   EXPECT_EQ(Text(19, 2, 5), "ABCDE") << "window column 18";
   EXPECT_EQ(Text(3, 3, 5), "plain");
 }
 
 TEST_F(DialogsTest, AShortListEndsAtItsLastEntry) {
-  const TextTable items = Numbered(5);
+  const DynArray items = Numbered(5);
   KeyCode last_key = 0;
   terminal_.Press(Key::End);
   terminal_.Press(Key::Down);
@@ -107,11 +108,7 @@ TEST_F(DialogsTest, AShortListEndsAtItsLastEntry) {
 }
 
 TEST_F(DialogsTest, ALetterBringsTheNextEntryWithItToTheTop) {
-  TextTable items(5, 30);
-  for (const auto& [row, text] :
-       {std::pair{1, "alpha"}, {2, "beta"}, {3, "gamma"}, {4, "Bravo"}, {5, "delta"}}) {
-    items.Put(static_cast<uint16_t>(row), text);
-  }
+  const DynArray items = Texts(5, 30, {"alpha", "beta", "gamma", "Bravo", "delta"});
   KeepScreenBeforeLastEvent();
   KeyCode last_key = 0;
   terminal_.Type("bB");
@@ -124,7 +121,7 @@ TEST_F(DialogsTest, ALetterBringsTheNextEntryWithItToTheTop) {
 }
 
 TEST_F(DialogsTest, PagesOfALongList) {
-  const TextTable items = Numbered(30);
+  const DynArray items = Numbered(30);
   KeyCode last_key = 0;
   struct PageCase {
     std::vector<TerminalKey> Keys;
@@ -154,7 +151,7 @@ TEST_F(DialogsTest, PagesOfALongList) {
 }
 
 TEST_F(DialogsTest, PgUpNearTheTopStays) {
-  const TextTable items = Numbered(30);
+  const DynArray items = Numbered(30);
   KeyCode last_key = 0;
   for (int i = 0; i < 15; ++i) terminal_.Press(Key::Down);  // top 5, bar on row 12
   terminal_.Press(Key::PageUp);
@@ -163,7 +160,7 @@ TEST_F(DialogsTest, PgUpNearTheTopStays) {
 }
 
 TEST_F(DialogsTest, HotKeysRunInsideTheListAndItRedraws) {
-  const TextTable items = Numbered(3);
+  const DynArray items = Numbered(3);
   int runs = 0;
   handlers_.SetKeyHandler(KeyAltS, [&] {
     ++runs;

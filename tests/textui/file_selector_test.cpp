@@ -1,7 +1,6 @@
 #include "textui/file_selector.h"
 
 #include "screen_fixture.h"
-#include "tests/support/dos_on_temp_dir.h"
 
 namespace sonvexa {
 namespace {
@@ -23,26 +22,27 @@ class FileSelectorTest : public test::ScreenFixture {
 
   // The names in the selector's list, as its filler gives them.
   std::vector<std::string> Listed(std::string_view extensions) {
-    TextTable names(DirListRows, DirNameWidth);
+    DynArray names = Texts(DirListRows, DirNameWidth);
     uint16_t count = 0;
     selector_.FillDirList(extensions, names, count);
     std::vector<std::string> listed;
-    for (uint16_t i = 1; i <= count; ++i) listed.push_back(names.Get(i));
+    for (uint16_t i = 1; i <= count; ++i) listed.push_back(Row(names, i));
+    arrays_.ArrayFree(names);
     return listed;
   }
 
   std::vector<std::string> Select(std::string_view extensions, uint8_t columns = 0) {
-    TextTable paths(10, 79);
+    DynArray paths = Texts(10, 79);
     uint16_t count = 99;
     selector_.SelectFiles(paths, count, extensions, 5, 3, SingleFrame, false, columns, last_key_);
     std::vector<std::string> selected;
-    for (uint16_t i = 1; i <= count; ++i) selected.push_back(paths.Get(i));
+    for (uint16_t i = 1; i <= count; ++i) selected.push_back(Row(paths, i));
+    arrays_.ArrayFree(paths);
     return selected;
   }
 
-  test::TempDir dir_;
-  Dos dos_{machine_, test::DrivesWithD(dir_)};
-  FileSelector selector_{dos_, output_, console_, windows_, handlers_, keys_, dialogs_};
+  FileSelector selector_{dos_,     dos_util_, files_,    arrays_, output_,
+                         console_, windows_,  handlers_, keys_,   dialogs_};
   KeyCode last_key_ = 0;
 };
 

@@ -17,19 +17,23 @@ class MenusTest : public test::ScreenFixture {
 
   // Opens a menu of these items at (11, 4) on the screen.
   uint8_t Run(std::initializer_list<std::pair<std::string_view, bool>> entries, uint8_t& selected) {
-    TextTable items(static_cast<uint16_t>(entries.size()), 30);
+    const DynArray items = Texts(static_cast<uint16_t>(entries.size()), 30);
     uint8_t index = 0;
-    for (const auto& [text, disabled] : entries) SetMenuItem(items, ++index, text, disabled);
+    for (const auto& [text, disabled] : entries) menus_.SetMenuItem(items, ++index, text, disabled);
     return menus_.RunMenu(items, 0, selected);
   }
 };
 
-TEST(SetMenuItemTest, TheSecondColumnIsAlignedRight) {
-  TextTable items(2, 30);
-  SetMenuItem(items, 1, "~Load/tF3", false);
-  EXPECT_EQ(items.Get(1), "~Load" + std::string(23, ' ') + "F3");
-  SetMenuItem(items, 2, "~Quit/tAlt-X", true);
-  EXPECT_EQ(items.Get(2), "\x01~Quit" + std::string(19, ' ') + "Alt-X");
+TEST_F(MenusTest, TheSecondColumnIsAlignedRight) {
+  const DynArray items = Texts(2, 30);
+  menus_.SetMenuItem(items, 1, "~Load/tF3", false);
+  EXPECT_EQ(Row(items, 1), "~Load" + std::string(23, ' ') + "F3");
+  menus_.SetMenuItem(items, 2, "~Quit/tAlt-X", true);
+  EXPECT_EQ(Row(items, 2), "\x01~Quit" + std::string(19, ' ') + "Alt-X");
+  EXPECT_EQ(menus_.MaxLabelWidth(items, 2), 29) << "the mark and the '~' take no room";
+  menus_.SetMenuItem(items, 1, "~Information", false);
+  EXPECT_EQ(menus_.MaxLabelWidth(items, 1), 11);
+  EXPECT_EQ(menus_.MaxLabelWidth(items, 0), 28) << "every row";
 }
 
 TEST_F(MenusTest, ItemsShowWithoutMarksAndTheirHotLettersInColour) {
@@ -111,8 +115,8 @@ class MenusWithMouseTest : public test::ScreenFixture {
     windows_.OpenKindWindow(10, 3, 30, 4, " File ", SingleFrame, 1, 1, false);
   }
   uint8_t Run() {
-    TextTable items(4, 30);
-    for (uint8_t i = 1; i <= 4; ++i) SetMenuItem(items, i, "Item " + std::to_string(i), false);
+    const DynArray items = Texts(4, 30);
+    for (uint8_t i = 1; i <= 4; ++i) menus_.SetMenuItem(items, i, "Item " + std::to_string(i), false);
     selected_ = 1;
     return menus_.RunMenu(items, 0, selected_);
   }

@@ -1,16 +1,20 @@
-// A machine with a scripted terminal and the toolkit's layers on it, and reads of the screen's cells.
+// A machine with a scripted terminal, drive D: on a temporary directory, the run time and the toolkit's
+// layers on them, and reads of the screen's cells.
 #pragma once
 
 #include <gmock/gmock.h>
 
 #include <string>
 
+#include "fileutil/file_util.h"
 #include "platform/pc/bios_data.h"
 #include "platform/pc/keyboard_bios.h"
 #include "platform/pc/mouse_driver.h"
 #include "platform/pc/screen_output.h"
 #include "platform/pc/video_bios.h"
 #include "platform/runtime/console.h"
+#include "platform/runtime/runtime.h"
+#include "tests/support/dos_on_temp_dir.h"
 #include "tests/support/fake_host.h"
 #include "textui/dialogs.h"
 #include "textui/key_handlers.h"
@@ -18,13 +22,16 @@
 #include "textui/menus.h"
 #include "textui/video_output.h"
 #include "textui/windows.h"
+#include "toolbox/dos_util.h"
+#include "toolbox/dyn_array.h"
+#include "toolbox/memory_unit.h"
 #include "toolbox/mouse_keys.h"
 
 namespace sonvexa::test {
 
 class ScreenFixture : public testing::Test {
  protected:
-  explicit ScreenFixture(bool mouse = false) : mouse_(machine_, mouse) { terminal_.Mouse = mouse; }
+  explicit ScreenFixture(bool mouse = false) : mouse_present_(terminal_.Mouse = mouse) {}
 
   // Characters of the absolute screen from column x, row y (from 1).
   std::string Text(int x, int y, int count) {
@@ -66,23 +73,43 @@ class ScreenFixture : public testing::Test {
   }
   uint8_t KeptAttr(int x, int y) { return kept_[((y - 1) * 80 + x - 1) * 2 + 1]; }
 
+  // A one-column array of texts of this element size, with these rows from row 1 on.
+  DynArray Texts(uint16_t rows, uint16_t elem_size, std::initializer_list<std::string_view> texts = {}) {
+    DynArray a;
+    arrays_.ArrayCreate(a, rows, 1, elem_size);
+    EXPECT_FALSE(arrays_.ArrayError);
+    uint16_t row = 0;
+    for (const std::string_view text : texts) arrays_.ArrayPutStr(a, ++row, 1, text);
+    return a;
+  }
+  std::string Row(DynArray a, uint16_t row) { return arrays_.ArrayGetStr(a, row, 1); }
+
   std::vector<uint8_t> kept_;
   int kept_cursor_ = 0;  // the cursor's column then, from 1
 
   FakeHost host_;
   FakeTerminal& terminal_ = host_.Terminal;
+  bool mouse_present_;  // set on the terminal before the mouse driver asks it
   Machine machine_{host_.Clock};
-  VideoBios video_{machine_};
-  ScreenOutput screen_{machine_, video_, terminal_};
-  MouseDriver mouse_;
-  KeyboardBios keyboard_{machine_, terminal_, mouse_};
-  Console console_{machine_, video_, screen_, keyboard_, terminal_};
+  TempDir dir_;
+  Dos dos_{machine_, DrivesWithD(dir_)};
+  sonvexa::Host interfaces_ = host_.Interfaces();
+  Runtime run_{interfaces_, machine_, dos_, {.ProgramPath = "C:\\SUITE\\LAUNCHER.EXE"}};
+  VideoBios& video_ = run_.Devices.Video;
+  ScreenOutput& screen_ = run_.Devices.Screen;
+  MouseDriver& mouse_ = run_.Devices.Mouse;
+  KeyboardBios& keyboard_ = run_.Devices.Keyboard;
+  Console& console_ = run_.Devices.Text;
+  MemoryUnit memory_{run_};
+  DosUtil dos_util_{run_};
   MouseKeys keys_{machine_, console_, keyboard_};
+  FileUtil files_{run_, dos_util_};
+  DynArrays arrays_{memory_};
   VideoOutput output_{machine_, video_, console_};
   Windows windows_{output_, console_, keys_};
   KeyHandlers handlers_{windows_};
-  Menus menus_{output_, console_, windows_, handlers_, keys_};
-  Dialogs dialogs_{output_, console_, windows_, handlers_, keys_};
+  Menus menus_{output_, console_, windows_, handlers_, keys_, arrays_};
+  Dialogs dialogs_{output_, console_, windows_, handlers_, keys_, arrays_};
   LineEditor editor_{output_, console_, handlers_, keys_};
 };
 
