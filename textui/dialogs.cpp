@@ -1,6 +1,7 @@
 #include "textui/dialogs.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolbox/str_util.h"
 
@@ -13,6 +14,19 @@ constexpr int16_t OffScreen = -1;
 
 bool IsWholeScreen(const ConsoleWindow& window) {
   return window.Left == 0 && window.Top == 0 && window.Right == 79 && window.Bottom == 24;
+}
+
+// A message box is as wide as its text and four more columns, up to the screen's 80: a longer text goes
+// on to the row below at a blank, and what does not fit into the two rows is cut.
+constexpr size_t LongestBoxLine = 76;
+
+std::vector<std::string> BoxLines(std::string_view text) {
+  if (text.size() <= LongestBoxLine) return {std::string(text)};
+  size_t cut = text.rfind(' ', LongestBoxLine);
+  if (cut == std::string_view::npos || cut == 0) cut = LongestBoxLine;
+  std::string_view rest = text.substr(cut);
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  return {std::string(text.substr(0, cut)), std::string(rest.substr(0, LongestBoxLine))};
 }
 
 }  // namespace
@@ -60,13 +74,20 @@ HotSpot Dialogs::ButtonSpot(uint8_t x, uint8_t y, std::string_view label, KeyCod
           .Key = key};
 }
 
-void Dialogs::MessageBox(uint8_t y, std::string_view title, std::string_view text, KeyCode key,
-                         const FrameChars& frame, bool shadow) {
-  const int n = static_cast<int>(text.size());
+void Dialogs::OpenBox(uint8_t y, std::string_view title, std::string_view text, int least,
+                      const FrameChars& frame, bool shadow) {
+  const std::vector<std::string> lines = BoxLines(text);
+  const int n = std::max(static_cast<int>(lines[0].size()), least);
   windows_.OpenKindWindow(static_cast<uint8_t>(39 - n / 2), y, static_cast<uint8_t>((n + 1) / 2 + 42),
                           static_cast<uint8_t>(y + 6), title, frame, 2, 3, shadow);
   console_.Clear();
-  video_.WriteAt(2, 2, text);
+  for (size_t row = 0; row < lines.size(); ++row)
+    video_.WriteAt(2, static_cast<uint8_t>(2 + row), lines[row]);
+}
+
+void Dialogs::MessageBox(uint8_t y, std::string_view title, std::string_view text, KeyCode key,
+                         const FrameChars& frame, bool shadow) {
+  OpenBox(y, title, text, 0, frame, shadow);
   const auto x = static_cast<uint8_t>(video_.WindowWidth() - 9);
   constexpr std::string_view Ok = " [OK] ";
   DrawButton(x, 4, Ok);
@@ -82,11 +103,7 @@ uint8_t Dialogs::AskBox(uint8_t y, std::string_view title, std::string_view text
                         std::string_view button2, KeyCode key1, KeyCode key2, const FrameChars& frame,
                         bool shadow) {
   // A question too short for the two buttons gets a box wide enough for them.
-  const int n = std::max<int>(static_cast<int>(text.size()), LabelWidth(button1) + LabelWidth(button2) + 10);
-  windows_.OpenKindWindow(static_cast<uint8_t>(39 - n / 2), y, static_cast<uint8_t>((n + 1) / 2 + 42),
-                          static_cast<uint8_t>(y + 6), title, frame, 2, 3, shadow);
-  console_.Clear();
-  video_.WriteAt(2, 2, text);
+  OpenBox(y, title, text, LabelWidth(button1) + LabelWidth(button2) + 10, frame, shadow);
   const auto second = static_cast<uint8_t>(video_.WindowWidth() - LabelWidth(button2) - 4);
   DrawButton(3, 4, button1);
   DrawButton(second, 4, button2);

@@ -42,6 +42,10 @@ class Dialogs {
  private:
   struct List;
 
+  // Opens the window of a message or question box for `text`, at least `least` columns inside its
+  // margins, and writes the text.
+  void OpenBox(uint8_t y, std::string_view title, std::string_view text, int least, const FrameChars& frame,
+               bool shadow);
   // The hot spot over a button's cells at window-relative (x, y).
   HotSpot ButtonSpot(uint8_t x, uint8_t y, std::string_view label, KeyCode key);
   void DrawListPage(const List& list);

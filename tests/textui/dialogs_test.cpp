@@ -2,6 +2,7 @@
 
 #include "screen_fixture.h"
 #include "tests/support/tmux.h"
+#include "toolbox/str_util.h"
 
 namespace sonvexa {
 namespace {
@@ -48,6 +49,30 @@ TEST_F(DialogsTest, AMessageBoxStandsCentredWithItsButtonAndWaitsForItsKey) {
   EXPECT_EQ(KeptAttr(51, 15), 0x10);
   EXPECT_EQ(KeptAttr(61, 11), 0x08) << "shadow";
   EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(DialogsTest, AMessageTooLongForOneRowStaysOnTheScreen) {
+  // 97 characters, the last words on the second row.
+  const std::string words =
+      "Cannot open D:\\MUSIC\\COLLECTIONS\\AMIGA\\TRACKERS\\SONG.MOD for reading: access denied. Press "
+      "<ESC>.";
+  struct LongCase {
+    std::string Text, First, Second;
+  };
+  const LongCase cases[] = {
+      {words, words.substr(0, words.rfind(' ', 76)), words.substr(words.rfind(' ', 76) + 1)},
+      {std::string(200, 'x'), std::string(76, 'x'), std::string(76, 'x')},
+  };
+  for (const LongCase& c : cases) {
+    KeepScreenBeforeLastEvent();
+    terminal_.Press(Key::Escape);
+    dialogs_.MessageBox(10, " Fatal Error ", c.Text, KeyEsc, SingleFrame, true);
+    EXPECT_EQ(KeptText(1, 10, 1), "\xDA");
+    EXPECT_EQ(KeptText(80, 16, 1), "\xD9");
+    EXPECT_EQ(KeptText(3, 12, 77), PadRight(c.First, 77));
+    EXPECT_EQ(KeptText(3, 13, 77), PadRight(c.Second, 77));
+    EXPECT_EQ(KeptText(70, 14, 8), "  [OK]  ") << "the button keeps its place at the right";
+  }
 }
 
 TEST_F(DialogsTest, AnAskBoxAnswersWithItsButtonsEscAndTheDefault) {
