@@ -51,6 +51,8 @@ int Run(int argc, char** argv) {
   SystemTerminal terminal;
   TerminalClock clock(terminal);
   Machine machine(clock);
+  // Nothing here ever sounds, so its key waits sleep until input as the launcher's do before any sound.
+  machine.Quiet = [] { return true; };
   VideoBios video(machine);
   ScreenOutput screen(machine, video, terminal);
   MouseDriver mouse(machine, terminal.HasMouse());
