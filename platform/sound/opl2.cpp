@@ -27,9 +27,6 @@ constexpr int Batch = 512;
 // A chip with every key off whose output has been nothing for this long, about 80 ms, has finished.
 constexpr int64_t QuietAfter = 4'096;
 
-// The status register's low bits read 6 on an OPL2.
-constexpr uint8_t StatusIdleBits = 0x06;
-
 constexpr uint8_t FirstLevelRegister = 0x40;
 constexpr uint8_t LastLevelRegister = 0x55;
 bool IsLevelRegister(uint8_t reg) { return reg >= FirstLevelRegister && reg <= LastLevelRegister; }
@@ -77,10 +74,8 @@ void Opl2::SetGains(float left, float right) {
   right_ = right;
 }
 
-uint8_t Opl2::Status() {
-  // The AdLib sample device reads the status six times a sample, with both timers stopped.
-  if (timers_idle_) return StatusIdleBits;
-  uint8_t status = StatusIdleBits;
+uint8_t Opl2::TimerStatus() {
+  uint8_t status = opl::IdleStatus;
   for (size_t i = 0; i < timers_.size(); ++i) {
     Timer& timer = timers_[i];
     if (timer.Running) timer.Update(time_.Now());

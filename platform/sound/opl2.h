@@ -41,6 +41,8 @@ namespace opl {
 constexpr uint16_t AddressPort = 0x388;
 constexpr uint16_t DataPort = 0x389;
 constexpr uint8_t TimerControl = 0x04;
+// The status register's low bits read 6 on an OPL2.
+constexpr uint8_t IdleStatus = 0x06;
 }  // namespace opl
 
 class Opl2 final : public SoundSource {
@@ -51,7 +53,8 @@ class Opl2 final : public SoundSource {
 
   void SetGains(float left, float right);
 
-  uint8_t Status();
+  // The AdLib sample device reads the status six times a sample, with both timers stopped.
+  uint8_t Status() { return timers_idle_ ? opl::IdleStatus : TimerStatus(); }
   void WriteRegister(uint8_t reg, uint8_t value);
   // What the register was last given.
   uint8_t Register(uint8_t reg) const { return written_[reg]; }
@@ -75,6 +78,7 @@ class Opl2 final : public SoundSource {
     void Update(Clocks now);
   };
 
+  uint8_t TimerStatus();
   void WriteTimerControl(uint8_t value);
   bool KeysOn() const;
   void StartAt(int64_t frame);
