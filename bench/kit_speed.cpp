@@ -1,9 +1,9 @@
 // kit_speed FILE...
 //
 // What the sound kit costs: each module is played once through, without its loop, at 22,000 Hz, first by
-// the kit's mixer alone into memory, then through the kit's card driver into the machine's Sound Blaster
-// Pro, whose DMA ring the block-end interrupt fills, as VIRELLO plays it. Prints the music's length and
-// the processor time that a second of music takes on either road.
+// the kit's mixer alone into memory, as loaded and as loaded in low quality, then through the kit's card
+// driver into the machine's Sound Blaster Pro, whose DMA ring the block-end interrupt fills, as VIRELLO
+// plays it. Prints the music's length and the processor time that a second of music takes on each road.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -53,10 +53,10 @@ struct Played {
   kit::SoundKit kit{exits, "sbpro"};
   kit::KitModule* module = nullptr;
 
-  explicit Played(const std::vector<uint8_t>& bytes) {
+  explicit Played(const std::vector<uint8_t>& bytes, uint16_t load_options = 0) {
     kit.SoundSystemInit(nullptr, Rate, BufferSize, 0);
     kit.MixerStartOutput();
-    module = kit.ModuleLoad(bytes, 0);
+    module = kit.ModuleLoad(bytes, load_options);
     if (module == nullptr) return;
     kit.MixerOpenChannels(module->Record.ChannelCount, 1, nullptr);
     kit.PlayerStart(module, 0);
@@ -67,8 +67,8 @@ struct Played {
 };
 
 // The mixer alone, a buffer of the ring's half at a time.
-Result MixerAlone(const std::vector<uint8_t>& bytes) {
-  Played played(bytes);
+Result MixerAlone(const std::vector<uint8_t>& bytes, uint16_t load_options) {
+  Played played(bytes, load_options);
   if (played.module == nullptr) return {};
   std::vector<int16_t> frames(BufferSize);
   const uint16_t rate = played.kit.MixerMixRate();
@@ -113,20 +113,24 @@ int Main(int argc, char** argv) {
     std::ifstream in(argv[i], std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Result alone;
+    Result low;
     Result whole;
     for (int run = 0; run < Runs; ++run) {
-      const Result a = MixerAlone(bytes);
+      const Result a = MixerAlone(bytes, 0);
+      const Result l = MixerAlone(bytes, kit::LowQuality);
       const Result w = ThroughTheCard(bytes);
       if (run == 0 || a.CpuSeconds < alone.CpuSeconds) alone = a;
+      if (run == 0 || l.CpuSeconds < low.CpuSeconds) low = l;
       if (run == 0 || w.CpuSeconds < whole.CpuSeconds) whole = w;
     }
     if (alone.MusicSeconds == 0) {
       std::printf("%-28s not loaded\n", argv[i]);
       continue;
     }
-    std::printf("%-28s %7.1f s of music  mixer %6.2f ms/s  through the card %6.2f ms/s\n", argv[i],
-                alone.MusicSeconds, 1000 * alone.CpuSeconds / alone.MusicSeconds,
-                1000 * whole.CpuSeconds / whole.MusicSeconds);
+    std::printf(
+        "%-28s %7.1f s of music  mixer %6.2f ms/s  in low quality %6.2f ms/s  through the card %6.2f ms/s\n",
+        argv[i], alone.MusicSeconds, 1000 * alone.CpuSeconds / alone.MusicSeconds,
+        1000 * low.CpuSeconds / low.MusicSeconds, 1000 * whole.CpuSeconds / whole.MusicSeconds);
   }
   return 0;
 }
