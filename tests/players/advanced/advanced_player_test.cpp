@@ -577,6 +577,19 @@ TEST_F(AdvancedPlayerTest, AShortLastRowEndsTheSongToo) {
   }
 }
 
+// The song's end passes while the Minishell holds the status routine out: play ends as the shell closes,
+// not one pass of the looping song later.
+TEST_F(AdvancedPlayerTest, AnEndBehindTheMinishellEndsPlayWhenItCloses) {
+  Module(testing::TinyMod({.Orders = {0, 0}, .Speed = 1, .Tempo = 255}));  // 1.25 s a pass
+  Settings("[LoopModule]\r\nTRUE\r\n");
+  Keys("/");
+  Key(Function(10));
+  Wait(1500);
+  Keys("EXIT\r");
+  EXPECT_EQ(Play(), 0);
+  EXPECT_NEAR(PlayedSeconds(), 1.5, 0.1);
+}
+
 TEST_F(AdvancedPlayerTest, TheFadeOutEndsPlayWhenTheVolumeIsDown) {
   Settings("[LoopModule]\r\nTRUE\r\n[FadeSpeed]\r\n40\r\n");
   Wait(100);
