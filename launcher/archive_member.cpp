@@ -82,6 +82,9 @@ std::string Launcher::ExtractArchiveMember(const std::string& archive, ArchiveKi
     while (std::optional<ArchiveMember> member = walk.Next()) members.push_back(std::move(*member));
   }
   TextUi& ui = units_.Ui;
+  // Alt-S is off while the list is up, and comes back only if it was on: inside a menu it stays off,
+  // so that no menu opens from within another.
+  const bool setup_key = ui.Keys.Enabled(KeyAltS);
   ui.Keys.DisableKeyHandler(KeyAltS);
   OwnedArray entries(units_.Arrays, static_cast<uint16_t>(members.size() + 1), MemberEntryWidth);
   for (size_t n = 0; n < members.size(); ++n)
@@ -92,7 +95,7 @@ std::string Launcher::ExtractArchiveMember(const std::string& archive, ArchiveKi
   const std::string chosen =
       ui.Dialog.ListBox(entries.Array(), 45, 6, 25, 12, static_cast<uint16_t>(members.size()),
                         " " + ExtractNameExt(archive) + " ", DoubleFrame, true, last_key);
-  ui.Keys.EnableKeyHandler(KeyAltS);
+  if (setup_key) ui.Keys.EnableKeyHandler(KeyAltS);
   if (last_key == KeyEsc || members.empty()) return {};
   const auto picked = std::ranges::find_if(
       members, [&](const ArchiveMember& member) { return MemberEntry(member) == chosen; });

@@ -168,6 +168,23 @@ TEST_F(LauncherTest, AMemberNeverReplacesAFileThatIsThere) {
   EXPECT_EQ(Dir.Read("EVIL_SON.MOD"), "mine");
 }
 
+TEST_F(LauncherTest, AnArchiveListInsideAMenuOpensNoOtherMenu) {
+  Dir.Write("MUSIC/EVIL.ZIP", HostileZip());
+  bool setup_opened = false;
+  Terminal().OnPoll = [&] { setup_opened = setup_opened || Cell(12, 1, 1) == 0x1F; };
+  Terminal().Press(Key::Enter);
+  Terminal().Input.emplace_back(TerminalKey{.Char = 'f', .Modifiers = key_modifier::Alt});
+  Terminal().Press(Key::Enter);  // play files, from the File menu
+  Terminal().Press(Key::Down);   // EVIL.ZIP
+  Terminal().Type(" ");
+  Terminal().PressFunction(10);
+  Terminal().Press(Key::Escape);  // no member
+  Terminal().Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = key_modifier::Alt});
+  for (int n = 0; n < 4; ++n) Terminal().Press(Key::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(setup_opened);
+}
+
 TEST_F(LauncherTest, SettingsChangedInAMenuAreWrittenWhenItCloses) {
   Terminal().Press(Key::Enter);
   Terminal().Input.emplace_back(TerminalKey{.Char = 's', .Modifiers = key_modifier::Alt});
