@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/pc/byte_view.h"
@@ -70,7 +71,8 @@ std::string FileUtil::FileDateText(std::string_view name) {
 std::string FileUtil::FileSizeText(std::string_view name) {
   SearchRecord record;
   if (dos_.FindFirst(name, AnyAttribute, record) != DosError::None) return {};
-  return IsDirAttr(record.Attr) ? "<DIR>" : IntToStr(static_cast<int32_t>(record.Size));
+  // Unsigned: a host file may be larger than 2 GB.
+  return IsDirAttr(record.Attr) ? "<DIR>" : std::to_string(record.Size);
 }
 
 uint32_t FileUtil::FileSizeOf(std::string_view name) {

@@ -196,8 +196,9 @@ void Minishell::Dir(std::string parameter) {
     if (!record.Next) break;
   }
   WriteLine();
-  WriteLine(IntToStr(static_cast<int32_t>(total)) + " bytes in " + IntToStr(count) + " file(s)");
-  WriteLine(IntToStr(static_cast<int32_t>(DriveFree(dos, expanded))) + " bytes free");
+  // Both unsigned: a folder of host files may hold more than 2 GB.
+  WriteLine(std::to_string(total) + " bytes in " + IntToStr(count) + " file(s)");
+  WriteLine(std::to_string(DriveFree(dos, expanded)) + " bytes free");
   WriteLine();
 }
 

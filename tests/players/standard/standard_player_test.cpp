@@ -208,6 +208,9 @@ std::string OneMemberZip() {
 
 TEST_F(StandardPlayerTest, MinishellListsADirectoryAndTheMembersOfAnArchive) {
   Dir.Write("X.ZIP", OneMemberZip());
+  // Beside it a file of 3 GB, which takes no room on the disk: the total goes past 2^31.
+  constexpr uint64_t BigSize = 3ULL << 30;
+  std::filesystem::resize_file(Dir.Write("BIG.MOD", ""), BigSize);
   Host.Terminal.PressFunction(10);
   Host.Terminal.Type("dir *.mod\rinside x.zip\r");
   std::string screen;
@@ -218,7 +221,8 @@ TEST_F(StandardPlayerTest, MinishellListsADirectoryAndTheMembersOfAnArchive) {
   const size_t module_size = test::TinyModule().size();
   EXPECT_THAT(screen, HasSubstr("Directory of *.MOD"));
   EXPECT_THAT(screen, HasSubstr("SONG.MOD       " + PadLeft(std::to_string(module_size), 10) + "  "));
-  EXPECT_THAT(screen, HasSubstr(std::to_string(module_size) + " bytes in 1 file(s)"));
+  EXPECT_THAT(screen, HasSubstr("BIG.MOD        " + std::to_string(BigSize) + "  "));
+  EXPECT_THAT(screen, HasSubstr(std::to_string(module_size + BigSize) + " bytes in 2 file(s)"));
   EXPECT_THAT(screen, HasSubstr("A.MOD             400     1000   60.00%  zip-8"));
 }
 
