@@ -135,6 +135,26 @@ TEST_F(FileSelectorTest, AHugeDirectoryKeepsItsParentAndTheDrives) {
   EXPECT_EQ(listed.back(), "D:");
 }
 
+TEST_F(FileSelectorTest, WithoutRoomForItsListsTheSelectorEndsAsIfCancelled) {
+  DynArray paths = Texts(10, 79);
+  // Leaves the heap less than the 8,406 bytes of the list of names.
+  const uint32_t room = memory_.HugeMaxAvail(UINT32_MAX);
+  DynArray filler = Texts(static_cast<uint16_t>((room - 6 - 4000) / 16), 16);
+  ASSERT_LT(memory_.HugeMaxAvail(8406), 8406U);
+  Pattern();
+  const std::vector<uint8_t> before = Screen();
+  uint16_t count = 99;
+  last_key_ = 0;
+  terminal_.PressFunction(10);  // never read
+  selector_.SelectFiles(paths, count, "MOD", 5, 3, SingleFrame, true, 0, last_key_);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(last_key_, KeyEsc);
+  EXPECT_EQ(Screen(), before) << "the window is closed again";
+  EXPECT_EQ(windows_.WindowCount(), 0U);
+  arrays_.ArrayFree(filler);
+  arrays_.ArrayFree(paths);
+}
+
 TEST_F(FileSelectorTest, TagsBeyondTheCallersRowsAreNotReturned) {
   for (int i = 0; i < 12; ++i) dir_.Write("MUSIC/T" + std::to_string(10 + i) + ".XM", "");
   for (int i = 0; i < 2; ++i) terminal_.Press(Key::Down);
