@@ -9,9 +9,9 @@ Plays MODULE (an 8-channel module is the usual load) with the channel view on an
 disk driver. CPU share is the scheduler's count over S seconds of play, memory the resident set. First
 sound is the time from the program's start to the first sample above -50 dBFS that is heard. A key is
 heard when, after the number keys of all channels are typed at once, the sound stops moving. Through the
-audio device, dropouts are the stretches of at least 1 ms of exact silence on both sides while the CPU
-share is measured: the device plays silence when its queue has run dry. With --busy N, N loops of this
-script's own keep cores busy the whole time.
+audio device, dropouts are the stretches of at least 1 ms of exact silence on both sides, up to the end of
+one of its buffers, while the CPU share is measured: the device plays silence when its queue has run dry.
+With --busy N, N loops of this script's own keep cores busy the whole time.
 """
 
 import argparse
@@ -43,8 +43,14 @@ def mute_delay(sound, when):
     return None
 
 
+# The audio device's buffer, in frames. When its queue runs dry, the device fills the rest of a buffer
+# with silence, so a dropout ends where a buffer ends; silence in the music mostly does not.
+DEVICE_FRAMES = 512
+
+
 def dropouts(sound, first, last):
-    """Stretches of at least 1 ms in frames [first, last) where both sides are exactly 0: (frame, ms)."""
+    """Stretches of at least 1 ms in frames [first, last) where both sides are exactly 0 up to the end of a
+    device buffer: (frame, ms)."""
     found = []
     run = 0
     s = sound.samples
@@ -52,7 +58,7 @@ def dropouts(sound, first, last):
         if s[2 * f] == 0 and s[2 * f + 1] == 0:
             run += 1
             continue
-        if run >= RATE // 1000:
+        if run >= RATE // 1000 and f % DEVICE_FRAMES == 0:
             found.append((f - run, run * 1000 / RATE))
         run = 0
     return found
