@@ -70,9 +70,12 @@ TEST(CardDriver, PlaysOnTheInterruptAndGivesBackWhatItTook) {
     EXPECT_EQ(kit.MixerMixRate(), c.Rate);
     EXPECT_EQ(kit.Driver()->Stereo(), c.Stereo);
     EXPECT_EQ(kit.Driver()->Words(), c.Words);
+    EXPECT_TRUE(pc.Pc.AtRest()) << "nothing sounds yet";
     kit.MixerStartOutput();
     EXPECT_TRUE(kit.Driver()->Running());
     EXPECT_NE(pc.Now(), before);
+    // The ring's next half is due, also before the first sound: a wait for a key keeps the machine going.
+    EXPECT_FALSE(pc.Pc.AtRest());
 
     // The timer service keeps the time of the sound the card has asked for.
     int calls = 0;

@@ -34,6 +34,10 @@ start sbpro
 wait_for "Sonvexa demo"
 wait_for "#2:Sound Blaster Pro"
 wait_for "NoiseTracker/ProTracker"
+# The music plays before the first key: a second of it reaches the host.
+sound_bytes() { stat -c %s "$work/out.pcm" 2>/dev/null || echo 0; }
+for _ in $(seq 100); do (($(sound_bytes) >= 192000)) && break; sleep 0.1; done
+(($(sound_bytes) >= 192000)) || { echo "no sound before the first key: $(sound_bytes) bytes" >&2; exit 1; }
 tmux send-keys -t "$session" F1
 wait_for "Keys while a module plays"
 tmux send-keys -t "$session" F4
