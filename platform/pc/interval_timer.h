@@ -33,6 +33,8 @@ class IntervalTimer final : public PortDevice {
   IntervalTimer(Timeline& timeline, PortBus& ports, InterruptController& interrupts);
 
   Clocks Channel0Period() const { return period_; }
+  // Rings at the end of each period of channel 0.
+  const Alarm& PeriodEnd() const { return period_end_; }
 
   void Write(uint16_t port, uint8_t value) override;
 

@@ -42,6 +42,11 @@ bool Machine::AtRest() const {
 // ordinary one, one change of the mouse buttons to a slice. A clock that never waits leaves the wait to
 // the slices.
 void Machine::Rest(Clocks at_most) {
+  // A chip's alarm (a block that ends, a timer of the FM chip) is a deadline of its own; the timer's
+  // periods only count BIOS ticks, which catching up counts as well.
+  if (const Clocks due = Time.NextDueBesides(Pit.PeriodEnd()); due != Clocks::max()) {
+    at_most = std::min(at_most, std::max(due - Now(), Clocks::zero()));
+  }
   if (at_most == Clocks::max()) {
     clock_.Sleep(std::chrono::nanoseconds::max());
   } else if (const Clocks until = at_most + Lead(); until > Clocks::zero()) {

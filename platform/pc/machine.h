@@ -55,8 +55,8 @@ class Machine {
   }
 
   // The one way to wait: runs the machine for a slice, at most `at_most`, and sleeps until the host has
-  // caught up. While the machine is at rest (see `AtRest`) it sleeps instead until the host has input or
-  // `at_most` has passed, and then catches up with the host at once.
+  // caught up. While the machine is at rest (see `AtRest`) it sleeps instead until the host has input,
+  // `at_most` has passed or a chip's alarm is due, and then catches up with the host at once.
   void Idle(Clocks at_most = Clocks::max());
   void Delay(Clocks duration);
   // A wait on a flag that an interrupt sets keeps to ordinary slices, so that it ends soon after.

@@ -12,6 +12,14 @@ void Timeline::RingNext() {
   alarm.ring_();
 }
 
+Clocks Timeline::NextDueBesides(const Alarm& other) const {
+  Clocks due = Clocks::max();
+  for (const Alarm* alarm : alarms_) {
+    if (alarm != &other) due = std::min(due, alarm->due_);
+  }
+  return due;
+}
+
 void Timeline::FindNext() {
   next_ = nullptr;
   next_due_ = Clocks::max();

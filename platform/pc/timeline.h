@@ -27,6 +27,8 @@ class Alarm;
 class Timeline {
  public:
   Clocks Now() const { return now_; }
+  // When the first alarm other than `other` is due; Clocks::max() when none is set.
+  Clocks NextDueBesides(const Alarm& other) const;
 
   // Moves on to the first alarm that is due by `limit` and rings it. False when there is none: time has
   // then reached `limit`.

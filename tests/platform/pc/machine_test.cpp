@@ -144,6 +144,19 @@ TEST(MachineRestTest, AQuietWaitSleepsUntilInputAndThenCatchesUp) {
   }
 }
 
+TEST(MachineRestTest, AChipsAlarmEndsTheRestAtItsTime) {
+  KeyLaterClock clock;
+  Machine machine(clock);
+  machine.Quiet = [] { return true; };
+  bool rang = false;
+  Alarm block_end(machine.Time, [&] { rang = true; });
+  block_end.SetAfter(ToClocks(2s));
+  machine.Idle();
+  ASSERT_EQ(clock.Sleeps.size(), 1U);
+  EXPECT_NEAR(clock.Sleeps[0] / 1ms, 2000, 1) << "not until the key";
+  EXPECT_TRUE(rang);
+}
+
 TEST(MachineRestTest, AQuietDelaySleepsOnceForItsLength) {
   KeyLaterClock clock;
   Machine machine(clock);
