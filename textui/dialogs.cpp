@@ -154,17 +154,23 @@ void Dialogs::DrawListPage(const List& list) {
   }
 }
 
-void Dialogs::ListMouse(KeyCode& last_key) {
-  if (console_.KeyPressed()) {
-    last_key = mouse_keys_.ReadKeyCode();
-    return;
+std::optional<ScreenCell> PollListInput(Console& console, MouseKeys& mouse_keys, KeyCode& last_key) {
+  if (console.KeyPressed()) {
+    last_key = mouse_keys.ReadKeyCode();
+    return std::nullopt;
   }
-  if (mouse_keys_.MouseReleased(KeyRight)) {
+  if (mouse_keys.MouseReleased(KeyRight)) {
     last_key = KeyEsc;
-    return;
+    return std::nullopt;
   }
-  if (!mouse_keys_.MouseReleased(KeyLeft)) return;
-  const int column = mouse_keys_.MouseX() / 8 + 1, row = mouse_keys_.MouseY() / 8 + 1;
+  if (!mouse_keys.MouseReleased(KeyLeft)) return std::nullopt;
+  return ScreenCell{.Column = mouse_keys.MouseX() / 8 + 1, .Row = mouse_keys.MouseY() / 8 + 1};
+}
+
+void Dialogs::ListMouse(KeyCode& last_key) {
+  const std::optional<ScreenCell> click = PollListInput(console_, mouse_keys_, last_key);
+  if (!click) return;
+  const int column = click->Column, row = click->Row;
   const ConsoleWindow& window = console_.Window();
   const int frame_left = window.Left, frame_top = window.Top, frame_right = window.Right + 2;
   if (column == frame_right && row == window.Top + 1) last_key = KeyUp;

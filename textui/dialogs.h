@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,16 @@ namespace sonvexa {
 
 // A text-window row that starts with this is centred, and shown without it.
 constexpr uint8_t CentreMark = 0xAB;
+
+// A screen cell, column and row counted from 1.
+struct ScreenCell {
+  int Column;
+  int Row;
+};
+
+// One poll of keyboard and mouse as a scrolling list takes it: a key goes to `last_key`, a right click
+// is Esc, and a left click gives the cell it was made on.
+std::optional<ScreenCell> PollListInput(Console& console, MouseKeys& mouse_keys, KeyCode& last_key);
 
 class Dialogs {
  public:

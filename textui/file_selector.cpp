@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,18 +147,10 @@ void FileSelector::DrawSelectorPage(Run& run) {
 }
 
 void FileSelector::SelectorMouse(Run& run, KeyCode& last_key) {
-  if (console_.KeyPressed()) {
-    last_key = mouse_keys_.ReadKeyCode();
-    return;
-  }
-  if (mouse_keys_.MouseReleased(KeyRight)) {
-    last_key = KeyEsc;
-    return;
-  }
-  if (!mouse_keys_.MouseReleased(KeyLeft)) return;
-  const int column = mouse_keys_.MouseX() / 8 + 1, row = mouse_keys_.MouseY() / 8 + 1;
+  const std::optional<ScreenCell> click = PollListInput(console_, mouse_keys_, last_key);
+  if (!click) return;
   const ConsoleWindow& window = console_.Window();
-  const int x = column - window.Left, y = row - window.Top;  // window-relative, from 1
+  const int x = click->Column - window.Left, y = click->Row - window.Top;  // window-relative, from 1
   const int frame_right = window.Width() + 1, height = window.Height();
   if (x == frame_right && y == 1) last_key = KeyUp;
   if (x == frame_right && y == height) last_key = KeyDown;
