@@ -22,7 +22,7 @@ ScreenOutput::ScreenOutput(Machine& machine, VideoBios& video, HostTerminal& ter
       video_(video),
       terminal_(terminal),
       hook_(
-          machine, [this] { Update(); }, [this] { return held_back_; }) {
+          machine, [this] { Update(); }, [this] { return Unshown(); }) {
   EndFullScreen();
 }
 
@@ -61,18 +61,20 @@ TextPicture ScreenOutput::Picture() const {
   };
 }
 
+bool ScreenOutput::Taken(const TextPicture& picture) const {
+  return shown_any_ && std::ranges::equal(picture.Cells, shown_) &&
+         picture.Columns == shown_picture_.Columns && picture.Rows == shown_picture_.Rows &&
+         picture.BrightBackgrounds == shown_picture_.BrightBackgrounds &&
+         picture.Monochrome == shown_picture_.Monochrome && picture.Cursor == shown_picture_.Cursor &&
+         picture.CursorColumn == shown_picture_.CursorColumn && picture.CursorRow == shown_picture_.CursorRow;
+}
+
+bool ScreenOutput::Unshown() { return video_.IsText() && FullScreen() && !Taken(Picture()); }
+
 void ScreenOutput::Update() {
-  held_back_ = false;
   if (!video_.IsText() || !FullScreen()) return;
   const TextPicture picture = Picture();
-  const bool same =
-      shown_any_ && std::ranges::equal(picture.Cells, shown_) && picture.Columns == shown_picture_.Columns &&
-      picture.Rows == shown_picture_.Rows && picture.BrightBackgrounds == shown_picture_.BrightBackgrounds &&
-      picture.Monochrome == shown_picture_.Monochrome && picture.Cursor == shown_picture_.Cursor &&
-      picture.CursorColumn == shown_picture_.CursorColumn && picture.CursorRow == shown_picture_.CursorRow;
-  if (same) return;
-  held_back_ = !terminal_.Show(picture);
-  if (!held_back_) Shown(picture);
+  if (!Taken(picture) && terminal_.Show(picture)) Shown(picture);
 }
 
 void ScreenOutput::Flush() {
@@ -91,7 +93,6 @@ void ScreenOutput::ContinueParentScreen() {
 }
 
 void ScreenOutput::Shown(const TextPicture& picture) {
-  held_back_ = false;
   shown_.assign(picture.Cells.begin(), picture.Cells.end());
   shown_picture_ = picture;
   shown_picture_.Cells = shown_;

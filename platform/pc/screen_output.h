@@ -27,6 +27,10 @@ class ScreenOutput {
 
   // Offers the terminal a picture now, when anything changed.
   void Update();
+  // True while video memory holds what the terminal has not taken: a change that no slice has offered yet,
+  // or a picture that the terminal held back. The machine does not rest while it does, so that what a
+  // program drew before it waits for a key is on the screen while it waits.
+  bool Unshown();
   // Draws what video memory holds now, so that the terminal shows exactly that; only on the full screen.
   void Flush();
   // Sends the whole picture again with the next update, for a terminal that a child drew on.
@@ -38,6 +42,8 @@ class ScreenOutput {
  private:
   std::span<const uint8_t> Cells() const;
   TextPicture Picture() const;
+  // The terminal already took this picture.
+  bool Taken(const TextPicture& picture) const;
   void Shown(const TextPicture& picture);
 
   Machine& machine_;
@@ -48,7 +54,6 @@ class ScreenOutput {
   std::vector<uint8_t> shown_;      // the cells of the last picture the terminal took
   TextPicture shown_picture_;
   bool shown_any_ = false;
-  bool held_back_ = false;  // the terminal did not take the last picture offered, which is still to show
   SliceHook hook_;
 };
 

@@ -14,6 +14,7 @@ namespace sonvexa {
 namespace {
 
 using namespace key_modifier;
+using testing::ElementsAre;
 
 class ScreenAndKeysTest : public testing::Test {
  protected:
@@ -157,6 +158,44 @@ TEST_F(ScreenAndKeysTest, TheFullScreenStartsWithTheFirstWriteIntoVideoMemory) {
   screen_.EndFullScreen();
   EXPECT_EQ(terminal_.ScreenEnds, 1);
   EXPECT_FALSE(screen_.FullScreen());
+}
+
+// A host on which a sleep without a limit ends with a key a few seconds later. It notes what the terminal
+// shows as each such sleep begins.
+struct KeyAfterRestClock final : HostClock {
+  std::chrono::nanoseconds Lead(std::chrono::nanoseconds machine_time) override { return machine_time - Now; }
+  void Sleep(std::chrono::nanoseconds duration) override {
+    if (duration != std::chrono::nanoseconds::max()) {
+      Now += duration;
+      return;
+    }
+    FirstCellAtRest.push_back(Terminal.Cells.empty() ? 0 : Terminal.Cells[0]);
+    Terminal.Press(Key::Enter);
+    Now += std::chrono::seconds(3);
+  }
+
+  test::FakeTerminal Terminal;
+  std::chrono::nanoseconds Now{};
+  std::vector<uint8_t> FirstCellAtRest;
+};
+
+TEST(ScreenAtRestTest, WhatWasDrawnBeforeAKeyWaitIsOnTheScreenWhileItSleeps) {
+  // However far ahead of the host the machine is when the program starts to wait, the picture goes out
+  // before the wait sleeps until input.
+  for (const Clocks ahead : {Clocks::zero(), Machine::SliceLength, Machine::SliceLength * 3 / 2}) {
+    KeyAfterRestClock clock;
+    Machine machine(clock);
+    machine.Quiet = [] { return true; };
+    VideoBios video(machine);
+    ScreenOutput screen(machine, video, clock.Terminal);
+    MouseDriver mouse(machine, true);
+    KeyboardBios keyboard(machine, clock.Terminal, mouse);
+    machine.Spend(ahead);
+
+    machine.Memory.SetText({0xB800, 0}, "L\x1F");
+    EXPECT_EQ(keyboard.ReadKey(), 0x1C0D);
+    EXPECT_THAT(clock.FirstCellAtRest, ElementsAre('L')) << "ahead by " << ahead.count() << " clocks";
+  }
 }
 
 TEST_F(ScreenAndKeysTest, RomFontsGiveTheTallScreens) {
