@@ -277,7 +277,9 @@ SystemTerminal::SystemTerminal() {
 
 SystemTerminal::~SystemTerminal() {
   if (handed_screen_) {
-    // The screen stays as it is for the parent, which draws over it: no end of the full screen.
+    // The screen stays as it is for the parent, which draws over it: no end of the full screen. The
+    // parent takes the last picture to be on the terminal, so the rest of it goes out first.
+    if (screen_) screen_->Route.Finish();
     if (has_mouse_) WriteAll(MouseOff);
   } else {
     LeaveScreen();

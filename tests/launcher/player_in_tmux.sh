@@ -4,7 +4,8 @@
 # one program hands the terminal to the other and back. The player must draw at 50 rows over the
 # launcher's desktop, no picture of the plain terminal may show in between, and the player's mixer
 # panel must show the launcher's setting. Ctrl-Z in the player stops both programs and gives the shell the
-# terminal; `fg` brings the player back.
+# terminal; `fg` brings the player back. After the player the launcher's screen is whole, also when the
+# terminal was slow to read the player's last picture.
 #   player_in_tmux.sh SUITE_DIR
 set -euo pipefail
 suite=$1
@@ -102,6 +103,37 @@ tmux_ send-keys -t t Escape
 watch_switch to_launcher
 wait_for "k free"
 no_plain_frame to_launcher
+sleep 0.3
+# The launcher's screen has none of the player's frame lines.
+no_player_rows() {
+  if grep -q '[║╚╝]' <<<"$1"; then
+    echo "rows of the player stay on the launcher's screen$2:" >&2
+    echo "$1" >&2
+    exit 1
+  fi
+}
+whole=$(screen)
+no_player_rows "$whole" ""
+
+# Again, with a terminal that stops reading just as the player ends: the rest of the player's last
+# picture has to reach it before the launcher draws over it, or rows of the player stay on the screen.
+# The player is held while tmux passes it the Esc, and tmux is held while the player ends.
+tmux_ send-keys -t t Down Space F10
+wait_for "Sonvexa demo"
+player=$(pgrep -f "$work/suite/SXPCLASS")
+server=$(tmux_ display-message -p '#{pid}')
+kill -STOP "$player"
+tmux_ send-keys -t t Escape
+sleep 0.3
+kill -STOP "$server"
+kill -CONT "$player"
+sleep 1
+kill -CONT "$server"
+wait_for "k free"
+sleep 0.5
+after=$(screen)
+no_player_rows "$after" " after a slow terminal"
+[[ $after == "$whole" ]] || { echo "the launcher's screen changed:" >&2; diff <(echo "$whole") <(echo "$after") >&2; exit 1; }
 
 tmux_ send-keys -t t Escape
 sleep 0.3
