@@ -27,7 +27,7 @@ class BufferQueue {
   // Forgets the buffers, as a start of output does.
   void Reset();
 
-  BufferSource Source = NoBufferSource;
+  BufferSource Source = NoFilledBuffer;
   MixBufferDesc* CurrentBuffer = nullptr;
   MixBufferDesc* NextBuffer = nullptr;
   const MixFrame* FramePointer = nullptr;  // the next frame to play

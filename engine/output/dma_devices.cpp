@@ -44,7 +44,7 @@ bool UsableIrq(uint16_t irq) { return irq >= 2 && irq < pic::LineCount; }
 
 DmaOutput::DmaOutput(const DeviceContext& context)
     : context_(context),
-      timer_isr_(context.Pc.Routines, [this](RegisterSet&) { OnTimer(); }),
+      timer_isr_(context.Pc.Routines, [this](RegisterSet&) { DmaTimerIsr(); }),
       sb_irq_(context.Pc.Routines, [this](RegisterSet&) { OnSbIrq(); }) {}
 
 DmaOutput::~DmaOutput() {
@@ -233,7 +233,7 @@ void DmaOutput::OnSbIrq() {
   context_.Pc.Out(pic::MasterCommandPort, pic::EndOfInterrupt);
 }
 
-void DmaOutput::OnTimer() {
+void DmaOutput::DmaTimerIsr() {
   Machine& pc = context_.Pc;
   BufferQueue& queue = context_.Queue;
   bool restart = true;

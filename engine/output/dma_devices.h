@@ -59,7 +59,7 @@ class DmaOutput {
   bool DmaFilterReset = true;
 
  private:
-  void OnTimer();
+  void DmaTimerIsr();
   void OnSbIrq();
   // Answers a stop request from the interrupt side; false when there is none.
   bool AnswerStop();

@@ -27,7 +27,7 @@ uint16_t DosRawSampleFile::Write(std::span<const uint8_t> bytes) {
   return written.Value < bytes.size() ? Code(DosError::DiskFull) : 0;
 }
 
-uint16_t DosRawSampleFile::DeviceControl(uint8_t category, uint8_t function, uint16_t* param) {
+uint16_t DosRawSampleFile::DeviceIoctl(uint8_t category, uint8_t function, uint16_t* param) {
   if (handle_ == NoHandle) return Code(DosError::InvalidHandle);
   Machine& pc = dos_.OwnMachine();
   if (param != nullptr) pc.Memory.SetWord(ParameterWord, *param);

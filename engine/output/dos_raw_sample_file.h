@@ -18,7 +18,7 @@ class DosRawSampleFile final : public RawSampleFile {
 
   uint16_t Create(std::string_view name) override;
   uint16_t Write(std::span<const uint8_t> bytes) override;
-  uint16_t DeviceControl(uint8_t category, uint8_t function, uint16_t* param) override;
+  uint16_t DeviceIoctl(uint8_t category, uint8_t function, uint16_t* param) override;
   void Close() override;
   bool IsDevice() const override { return handle_ != NoHandle && dos_.IsDevice(handle_); }
 

@@ -34,6 +34,6 @@ using BufferSource = std::function<MixBufferDesc*()>;
 
 inline void NoTickHandler() {}
 // Answers that no buffer is ready.
-inline MixBufferDesc* NoBufferSource() { return nullptr; }
+inline MixBufferDesc* NoFilledBuffer() { return nullptr; }
 
 }  // namespace sonvexa

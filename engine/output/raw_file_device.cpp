@@ -22,7 +22,7 @@ void RawFileDevice::Start(uint16_t rate) {
   empty_fetches_ = 0;
   Open(rate);
   uint16_t zero = 0;
-  file_.DeviceControl(RawCategory, ClearDevice, &zero);
+  file_.DeviceIoctl(RawCategory, ClearDevice, &zero);
   context_.Timer.SetTimerRate(rate);
   buffer_used_ = 0;
   context_.Queue.OutputIdle = false;
@@ -31,7 +31,7 @@ void RawFileDevice::Start(uint16_t rate) {
 void RawFileDevice::Restart(uint16_t rate) {
   context_.Timer.SetTimerRate(rate);
   if (!file_.IsDevice()) return;
-  file_.DeviceControl(RawCategory, EndRate, nullptr);
+  file_.DeviceIoctl(RawCategory, EndRate, nullptr);
   file_.Close();
   Open(rate);
 }
@@ -43,7 +43,7 @@ void RawFileDevice::Stop() {
 
 void RawFileDevice::Open(uint16_t rate) {
   Note(file_.Create(context_.Settings.RawFileName));
-  file_.DeviceControl(RawCategory, SetRate, &rate);
+  file_.DeviceIoctl(RawCategory, SetRate, &rate);
 }
 
 void RawFileDevice::Flush() {

@@ -23,7 +23,7 @@ class RawSampleFile {
   virtual uint16_t Write(std::span<const uint8_t> bytes) = 0;
   // DOS's generic device control (function 440Ch) with a pointer to a parameter word, or none. A disk
   // file refuses it.
-  virtual uint16_t DeviceControl(uint8_t category, uint8_t function, uint16_t* param) = 0;
+  virtual uint16_t DeviceIoctl(uint8_t category, uint8_t function, uint16_t* param) = 0;
   virtual void Close() = 0;
   // True while a character device, not a disk file, is open.
   virtual bool IsDevice() const = 0;
@@ -57,7 +57,7 @@ class MemoryRawSampleFile final : public RawSampleFile {
     Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
     return 0;
   }
-  uint16_t DeviceControl(uint8_t /*category*/, uint8_t function, uint16_t* param) override {
+  uint16_t DeviceIoctl(uint8_t /*category*/, uint8_t function, uint16_t* param) override {
     if (!IsOpen) return InvalidHandle;
     if (!ActsAsDevice) return InvalidFunction;
     if (function == SetRate && param != nullptr) DeviceRate = *param;

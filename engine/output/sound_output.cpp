@@ -105,7 +105,7 @@ void SoundOutput::SetBufferSource(BufferSource source) {
 
 void SoundOutput::AllocDmaRing(HeapManager& heap) {
   Timer.SetTickHandler(NoTickHandler, Timer.TicksPerSecond);
-  SetBufferSource(NoBufferSource);
+  SetBufferSource(NoFilledBuffer);
   Dma.TakeRing(heap);
 }
 

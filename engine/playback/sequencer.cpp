@@ -116,7 +116,7 @@ void Sequencer::StartPlaying(ModuleObject& module) {
     SetMixRate(output_.RequestedRate);
   }
 
-  output_.SetBufferSource(NoBufferSource);
+  output_.SetBufferSource(NoFilledBuffer);
   rate_lowering_ = false;
   resuming_ = false;
   IsPlaying = true;
@@ -132,7 +132,7 @@ void Sequencer::StartPlaying(ModuleObject& module) {
 
 void Sequencer::StopPlaying() {
   IsPlaying = false;
-  output_.SetBufferSource(NoBufferSource);
+  output_.SetBufferSource(NoFilledBuffer);
   // Interrupts run only inside calls into the machine, so no tick is mixing now and the buffers may go
   // at once.
   {

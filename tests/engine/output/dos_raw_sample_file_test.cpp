@@ -17,7 +17,7 @@ TEST_F(DosRawSampleFileTest, WritesADiskFileThatRefusesDeviceControl) {
   ASSERT_EQ(file_.Create("D:\\SONG.RAW"), 0);
   EXPECT_FALSE(file_.IsDevice());
   uint16_t rate = 15'909;
-  EXPECT_EQ(file_.DeviceControl(0x80, 1, &rate), Code(DosError::InvalidFunction));
+  EXPECT_EQ(file_.DeviceIoctl(0x80, 1, &rate), Code(DosError::InvalidFunction));
   EXPECT_EQ(file_.Write(AsBytes("\x80\x81")), 0);
   file_.Close();
   EXPECT_EQ(Dir.Read("SONG.RAW"), "\x80\x81");
@@ -38,9 +38,9 @@ TEST_F(DosRawSampleFileTest, HandsTheRateToACharacterDevice) {
   ASSERT_EQ(file_.Create("SBDSP$"), 0);
   EXPECT_TRUE(file_.IsDevice());
   uint16_t rate = 22'095;
-  EXPECT_EQ(file_.DeviceControl(0x80, 1, &rate), 0);
+  EXPECT_EQ(file_.DeviceIoctl(0x80, 1, &rate), 0);
   EXPECT_EQ(device.Rate, 22'095);
-  EXPECT_EQ(file_.DeviceControl(0x80, 0, nullptr), 0);
+  EXPECT_EQ(file_.DeviceIoctl(0x80, 0, nullptr), 0);
 }
 
 TEST_F(DosRawSampleFileTest, AFileThatCannotBeCreatedAnswersItsError) {
