@@ -7,18 +7,10 @@
 #include "platform/creative/voice_module.h"
 #include "platform/pc/bits.h"
 #include "platform/pc/interrupt_controller.h"
+#include "platform/pc/sound_blaster_ports.h"
 
 namespace sonvexa::vocfm {
 namespace {
-
-constexpr uint16_t DspReset = 0x06;
-constexpr uint16_t FmIndex = 0x08;
-constexpr uint16_t FmStatus = 0x08;
-constexpr uint16_t FmData = 0x09;
-constexpr uint16_t DspReadData = 0x0A;
-constexpr uint16_t DspWrite = 0x0C;
-constexpr uint16_t DspReadStatus = 0x0E;
-constexpr int DspFlagBit = 7;
 
 constexpr int DspPolls = 512;
 constexpr int DspResetReads = 32;
@@ -27,9 +19,6 @@ constexpr int FmStatusReads = 64;
 constexpr uint8_t FmStatusBits = 0xE0;
 constexpr uint32_t IrqPolls = 65536;
 
-constexpr uint8_t DspResetAnswer = 0xAA;
-constexpr uint8_t DspIdentify = 0xE0;
-constexpr uint8_t DspRaiseInterrupt = 0xF2;
 constexpr uint8_t EchoFirst = 0xC6;
 constexpr uint8_t EchoSecond = 0x39;
 
@@ -84,7 +73,7 @@ SbAccess::SbAccess(Machine& machine, StatusCells cells, FarPtr voice_entry)
 // The probe's handler of one line: notes the line and ends the DSP's interrupt.
 void SbAccess::OnProbe(uint16_t irq) {
   irq_ = irq;
-  machine_.In(base_ + DspReadStatus);
+  machine_.In(base_ + sb::ReadStatus);
   machine_.Out(pic::MasterCommandPort, pic::EndOfInterrupt);
 }
 
@@ -94,16 +83,16 @@ void SbAccess::Passes(uint32_t count) {
 
 uint16_t SbAccess::CheckSbCard() {
   uint16_t result = 0;
-  machine_.Out(base_ + DspReset, EchoFirst);
-  machine_.Out(base_ + DspReadData, 0);
-  if (machine_.In(base_ + DspReadData) == EchoFirst) {
-    machine_.Out(base_ + DspReset, EchoSecond);
-    machine_.Out(base_ + DspReadData, 0);
-    if (machine_.In(base_ + DspReadData) == EchoSecond) result |= card_check::PortsEcho;
+  machine_.Out(base_ + sb::Reset, EchoFirst);
+  machine_.Out(base_ + sb::ReadData, 0);
+  if (machine_.In(base_ + sb::ReadData) == EchoFirst) {
+    machine_.Out(base_ + sb::Reset, EchoSecond);
+    machine_.Out(base_ + sb::ReadData, 0);
+    if (machine_.In(base_ + sb::ReadData) == EchoSecond) result |= card_check::PortsEcho;
   }
   if ((result & card_check::PortsEcho) == 0) {
     uint8_t answer = 0;
-    if (ResetDsp() == 0 && DspWriteByte(DspIdentify) && DspWriteByte(EchoFirst) && DspReadByte(answer) &&
+    if (ResetDsp() == 0 && DspWriteByte(dsp::Identify) && DspWriteByte(EchoFirst) && DspReadByte(answer) &&
         answer == EchoSecond) {
       result |= card_check::DspAnswers;
       CalibrateFmDelay();
@@ -123,20 +112,20 @@ uint16_t SbAccess::CheckSbCard() {
 }
 
 int SbAccess::ResetDsp() {
-  machine_.Out(base_ + DspReset, 1);
+  machine_.Out(base_ + sb::Reset, 1);
   Passes(ResetPasses);
-  machine_.Out(base_ + DspReset, 0);
+  machine_.Out(base_ + sb::Reset, 0);
   for (int read = 0; read < DspResetReads; ++read) {
     uint8_t answer = 0;
-    if (DspReadByte(answer) && answer == DspResetAnswer) return 0;
+    if (DspReadByte(answer) && answer == dsp::ResetAnswer) return 0;
   }
   return 1;
 }
 
 bool SbAccess::DspReadByte(uint8_t& value) {
   for (int poll = 0; poll < DspPolls; ++poll) {
-    if (Bit(machine_.In(base_ + DspReadStatus), DspFlagBit)) {
-      value = machine_.In(base_ + DspReadData);
+    if (sb::AnswerWaiting(machine_.In(base_ + sb::ReadStatus))) {
+      value = machine_.In(base_ + sb::ReadData);
       return true;
     }
   }
@@ -145,8 +134,8 @@ bool SbAccess::DspReadByte(uint8_t& value) {
 
 bool SbAccess::DspWriteByte(uint8_t value) {
   for (int poll = 0; poll < DspPolls; ++poll) {
-    if (!Bit(machine_.In(base_ + DspWrite), DspFlagBit)) {
-      machine_.Out(base_ + DspWrite, value);
+    if (!sb::Busy(machine_.In(base_ + sb::WriteData))) {
+      machine_.Out(base_ + sb::WriteData, value);
       return true;
     }
   }
@@ -156,22 +145,23 @@ bool SbAccess::DspWriteByte(uint8_t value) {
 // Waits as long as the DSP is busy; only called once the DSP has answered. A DSP that stays busy for
 // 65,536 reads has gone, and the byte is written all the same.
 void SbAccess::DspWriteByteWait(uint8_t value) {
-  for (uint32_t poll = 0; poll < IrqPolls && Bit(machine_.In(base_ + DspWrite), DspFlagBit); ++poll) {
+  for (uint32_t poll = 0; poll < IrqPolls && sb::Busy(machine_.In(base_ + sb::WriteData)); ++poll) {
   }
-  machine_.Out(base_ + DspWrite, value);
+  machine_.Out(base_ + sb::WriteData, value);
 }
 
 // Waits as long as no byte is there; after 65,536 reads the DSP has gone, and what the data port holds
 // is read all the same.
 uint8_t SbAccess::DspReadByteWait() {
-  for (uint32_t poll = 0; poll < IrqPolls && !Bit(machine_.In(base_ + DspReadStatus), DspFlagBit); ++poll) {
+  for (uint32_t poll = 0; poll < IrqPolls && !sb::AnswerWaiting(machine_.In(base_ + sb::ReadStatus));
+       ++poll) {
   }
-  return machine_.In(base_ + DspReadData);
+  return machine_.In(base_ + sb::ReadData);
 }
 
 bool SbAccess::WaitFmStatus(uint8_t expected) {
   for (int read = 0; read < FmStatusReads; ++read) {
-    if ((machine_.In(base_ + FmStatus) & FmStatusBits) == (expected & FmStatusBits)) return true;
+    if ((machine_.In(base_ + sb::FmBoth) & FmStatusBits) == (expected & FmStatusBits)) return true;
   }
   return false;
 }
@@ -216,9 +206,9 @@ void SbAccess::CalibrateFmDelay() {
 }
 
 void SbAccess::WriteFmRegister(uint8_t reg, uint8_t value) {
-  machine_.Out(base_ + FmIndex, reg);
+  machine_.Out(base_ + sb::FmBoth, reg);
   Delay(index_delay_);
-  machine_.Out(base_ + FmData, value);
+  machine_.Out(base_ + sb::FmBoth + 1, value);
   Delay(data_delay_);
 }
 
@@ -238,7 +228,7 @@ uint16_t SbAccess::ScanSbInterrupt() {
   machine_.Out(pic::MasterMaskPort, saved_mask_ & ProbeLinesOpen);
 
   irq_ = 0;
-  DspWriteByteWait(DspRaiseInterrupt);
+  DspWriteByteWait(dsp::RaiseIrq8);
   for (uint32_t poll = 0; poll < IrqPolls && irq_ == 0; ++poll) Passes(1);
 
   machine_.Out(pic::MasterMaskPort, saved_mask_);
