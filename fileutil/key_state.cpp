@@ -17,7 +17,16 @@ bool NumLockOn(const Machine& machine) { return Bit(machine.Memory.Byte(bios_dat
 
 bool KeyWaiting(Machine& machine) {
   machine.EnableInterrupts();
-  if (!BufferHoldsKey(machine)) machine.Idle();
+  // A key that ended the last wait is in the buffer before the look, not only after another slice:
+  // the program acts on it that much sooner, and the sound that it changes is that much less ahead.
+  const auto take_input = [&machine] {
+    if (machine.TakeInput) machine.TakeInput();
+  };
+  take_input();
+  if (!BufferHoldsKey(machine)) {
+    machine.Idle();
+    take_input();
+  }
   return BufferHoldsKey(machine);
 }
 

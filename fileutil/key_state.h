@@ -7,8 +7,9 @@ namespace sonvexa {
 
 // Bit 5 of the BIOS keyboard flags.
 bool NumLockOn(const Machine& machine);
-// Whether the BIOS key buffer holds a key; the key stays there. An empty buffer lets the machine idle
-// for a slice first, so that a loop on it waits rather than spins. Interrupts are on afterwards.
+// Whether the BIOS key buffer holds a key; the key stays there. The host's input is taken in before the
+// look and after a wait. An empty buffer lets the machine idle for a slice first, so that a loop on it
+// waits rather than spins. Interrupts are on afterwards.
 bool KeyWaiting(Machine& machine);
 
 }  // namespace sonvexa

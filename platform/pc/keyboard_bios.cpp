@@ -27,6 +27,7 @@ KeyboardBios::KeyboardBios(Machine& machine, HostTerminal& terminal, MouseDriver
             Pump(true);
           },
           [this] { return held_mouse_ || took_input_; }) {
+  machine_.TakeInput = [this] { Pump(); };
   RealMemory& memory = machine_.Memory;
   if (memory.Word(bios_data::KeyBufferStart) == 0) {
     memory.SetWord(bios_data::KeyBufferStart, bios_data::KeyBufferFirst);

@@ -1,5 +1,6 @@
 // The BIOS keyboard (int 16h) and its buffer in the BIOS data area, fed by the terminal's keys after every
-// slice. Programs that look at the buffer's head and tail themselves see the keys there too.
+// slice, and whenever the machine is asked to take its input (see `Machine::TakeInput`). Programs that
+// look at the buffer's head and tail themselves see the keys there too.
 //
 // Terminals do not report Num Lock, so F12 toggles it. A mouse report goes to the mouse driver. When the
 // host asks the program to end (hang-up, termination), the next slice ends it.
@@ -21,6 +22,9 @@ constexpr uint8_t KeyboardVector = 0x16;
 class KeyboardBios {
  public:
   KeyboardBios(Machine& machine, HostTerminal& terminal, MouseDriver& mouse);
+  ~KeyboardBios() { machine_.TakeInput = nullptr; }
+  KeyboardBios(const KeyboardBios&) = delete;
+  KeyboardBios& operator=(const KeyboardBios&) = delete;
 
   // Waits for a key and takes it. After the end of input there is none to wait for: the program ends
   // with exit code 255.

@@ -69,6 +69,9 @@ class Machine {
 
   // True while the machine has made no sound yet; the sound hardware sets it. Unset: never quiet.
   std::function<bool()> Quiet;
+  // Takes what the host's input has brought in now, between slices, as the keyboard's interrupt would
+  // on the spot; the keyboard sets it. Unset: input comes in with the slices only.
+  std::function<void()> TakeInput;
   // Nothing but the host's input can change what a waiting program sees: the machine is quiet, the
   // timer interrupt reaches only the BIOS's own tick counter (which catching up counts as well), no
   // interrupt waits, and no slice hook has work left over.

@@ -4,6 +4,8 @@
 
 #include "fileutil/key_state.h"
 #include "platform/pc/bios_data.h"
+#include "platform/pc/keyboard_bios.h"
+#include "platform/pc/mouse_driver.h"
 #include "tests/support/dos_on_temp_dir.h"
 
 namespace sonvexa {
@@ -40,6 +42,15 @@ TEST_F(DriveInfoTest, KeyStateLeavesTheKeyInTheBuffer) {
   EXPECT_TRUE(NumLockOn(Pc));
   Pc.Memory.SetByte(bios_data::ShiftFlags, 0xDF);
   EXPECT_FALSE(NumLockOn(Pc));
+}
+
+TEST_F(DriveInfoTest, KeyStateSeesAKeyThatTheTerminalHoldsWithoutAnotherSlice) {
+  MouseDriver mouse(Pc, true);
+  const KeyboardBios keyboard(Pc, Host.Terminal, mouse);
+  Host.Terminal.Type("a");
+  const Clocks before = Pc.Now();
+  EXPECT_TRUE(KeyWaiting(Pc));
+  EXPECT_EQ(Pc.Now(), before) << "the key was taken in before the machine ran on";
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +52,22 @@ class StandardPlayerTest : public testing::Test, protected test::DosOnTempDir {
   }
 
   // Hands the keys out as a user types them, and calls `look` while `left` keys are still to come.
+  // Hands the program one key at a time. Once `left` keys are left, `look` sees the screen for a tenth
+  // of a second of play before the rest come: a key is taken as soon as the program looks, so the screen
+  // gets the time to catch up here.
   void OneKeyAtATime(std::function<void()> look, size_t left) {
     const auto buffer_empty = [this] {
       return Pc.Memory.Word(bios_data::KeyBufferHead) == Pc.Memory.Word(bios_data::KeyBufferTail);
     };
-    Host.Terminal.Ready = buffer_empty;
-    Host.Terminal.OnPoll = [this, buffer_empty, look = std::move(look), left] {
-      if (Host.Terminal.Input.size() == left && buffer_empty()) look();
+    auto looked_from = std::make_shared<std::optional<Clocks>>();
+    const auto looking = [this, buffer_empty, left, looked_from] {
+      if (Host.Terminal.Input.size() != left || !buffer_empty()) return false;
+      if (!*looked_from) *looked_from = Pc.Now();
+      return Pc.Now() - **looked_from < ToClocks(std::chrono::milliseconds(100));
+    };
+    Host.Terminal.Ready = [buffer_empty, looking] { return buffer_empty() && !looking(); };
+    Host.Terminal.OnPoll = [looking, look = std::move(look)] {
+      if (looking()) look();
     };
   }
 
