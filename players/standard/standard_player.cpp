@@ -122,13 +122,13 @@ bool StandardPlayer::PlayModule() {
   shown_channels_ = module_.ChannelCount;
   if (frame_.LastRow == 25 && shown_channels_ > 15) shown_channels_ = 15;
 
-  // With an SB Pro mixer at its port, its output filter goes off.
-  mixer_.Init(1, config_.SbBasePort);
-  mixer_.Set(8, 64);
-
   ClearPanel();
   sequencer_.StartPlaying(module_);
   sequencer_.SetMixRate(config_.ClassicRate);
+  // With an SB Pro mixer at its port, its output filter goes off. The port is the one that starting the
+  // device found, so that a port set to be searched for gives the mixer panel the card's own.
+  mixer_.Init(1, output_.Settings.SbBasePort);
+  mixer_.Set(8, 64);
 
   uint16_t word = 0;
   do {

@@ -36,3 +36,17 @@ for _ in $(seq 100); do [[ -s "$work/exit" ]] && break; sleep 0.1; done
 od -An -v -t d2 "$work/out.pcm" | awk '
   { for (i = 1; i <= NF; ++i) { n++; v = $i < 0 ? -$i : $i; if (v > peak) peak = v } }
   END { printf "%.1f s of sound, peak %d\n", n / 96000, peak; exit !(n > 96000 && peak > 1000) }'
+
+# On the Sound Blaster Pro with its port left to be searched for, the mixer panel shows the levels of the
+# card that starting the device found.
+[[ $player == SXPCLASS.OVL ]] || exit 0
+tmux kill-session -t "$session"
+printf 'Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nSoundBlaster Pro (DMA)\r\n[Frequency]\r\n15000\r\n22000\r\n' \
+  >"$work/suite/SONVEX.CFG"
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "TERM=xterm-256color TMP='$work/tmp' SONVEXA_PCM=/dev/null '$work/suite/$player' 'Demo Tune.mod'; sleep 60"
+wait_for "SoundBlaster Pro (DMA)"
+tmux send-keys -t "$session" m
+wait_for "Mixer Control"
+levels=$(screen | grep -E '([0-9]{2}  ){11}[0-9]{2}')
+[[ $levels =~ (0[1-9]|1[0-5]) ]] || { echo "the mixer panel shows no level: $levels" >&2; exit 1; }
