@@ -101,9 +101,16 @@ void Launcher::SbPortDialog() {
   }
 }
 
+uint16_t Launcher::MixerPort() {
+  if (Config.SbBasePort < DeviceSettings::SearchSbPort) return Config.SbBasePort;
+  SoundOutput& output = units_.Output;
+  output.Settings.SbBasePort = Config.SbBasePort;
+  return output.Sb.DetectSbBase() ? output.Settings.SbBasePort : Config.SbBasePort;
+}
+
 void Launcher::SbProMixerPanel() {
   TextUi& ui = units_.Ui;
-  mixer_.Init(1, Config.SbBasePort);
+  mixer_.Init(1, MixerPort());
   ui.Frames.OpenColoredWindow(5, 7, 76, 21, " SoundBlaster Pro Mixer Control ", DoubleFrame, 2, 3, 0x7F, 0x7F,
                               0x7F, 7, true);
   for (uint8_t row = 10; row <= 17; ++row) ui.Video.FastWriteAttr(16, row, "_", 0x7F);

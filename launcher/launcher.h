@@ -55,6 +55,8 @@ class Launcher {
   void ChooseDevice();
   void SbPortDialog();
   void SbProMixerPanel();
+  // The configured card port, or the port the card answers at when the setting asks for a search.
+  uint16_t MixerPort();
   void PanningPanel();
   // The member the user picks from an archive, unpacked into `TempDir`: its path, or empty.
   std::string ExtractArchiveMember(const std::string& archive, ArchiveKind kind);

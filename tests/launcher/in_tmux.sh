@@ -91,6 +91,14 @@ wait_for "Press Enter"
 keys Enter
 wait_for "k free"
 
+# The mixer panel, with the card's port left to be searched for, shows the card's levels.
+keys F9
+wait_for "Mixer Control"
+levels=$(screen | grep -E '([0-9]{2}  ){11}[0-9]{2}')
+[[ $levels =~ (0[1-9]|1[0-5]) ]] || { echo "the mixer panel shows no level: $levels" >&2; exit 1; }
+keys Escape
+wait_for "k free"
+
 # Settings: the Setup menu's fourth entry loops the module; closing the menu writes the file.
 keys M-s
 wait_for "Loop"
