@@ -178,8 +178,6 @@ void Opl2::LayFrames() {
   if (next_frame_ >= made_for_) return;
   const int64_t first = made_ - static_cast<int64_t>(pending_.size());  // the chip sample of pending_[0]
   filter_.Run(std::span(pending_).subspan(1));
-  // Opens the bus up to the last frame at once, rather than a frame at a time.
-  bus_.AddFrame(made_for_ - 1, 0, 0);
   for (; next_frame_ < made_for_; NextFrame()) {
     const float before = pending_[frame_sample_ - first];
     const float after = pending_[frame_sample_ - first + 1];
