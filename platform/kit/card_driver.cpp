@@ -47,11 +47,7 @@ uint8_t ToByte(int sample) { return static_cast<uint8_t>((sample >> 8) + 0x80); 
 }  // namespace
 
 CardDriver::CardDriver(Machine& machine, HeapManager& heap)
-    : machine_(machine),
-      heap_(heap),
-      block_end_(machine.Routines, [this](RegisterSet&) { OnBlockEnd(); }),
-      playing_(
-          machine, [] {}, [this] { return running_; }) {}
+    : machine_(machine), heap_(heap), block_end_(machine.Routines, [this](RegisterSet&) { OnBlockEnd(); }) {}
 
 CardDriver::~CardDriver() { Close(); }
 

@@ -107,9 +107,6 @@ class CardDriver {
   bool cascade_was_masked_ = true;
   uint8_t saved_output_control_ = 0;
   Routine block_end_;
-  // While the ring plays, the next block-end interrupt is due, so a wait for a key must not rest the
-  // machine: the music would stand still until the key.
-  SliceHook playing_;
 };
 
 }  // namespace sonvexa::kit

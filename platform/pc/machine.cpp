@@ -42,7 +42,8 @@ bool Machine::AtRest() const {
 // ordinary one, one change of the mouse buttons to a slice. A clock that never waits leaves the wait to
 // the slices.
 void Machine::Rest(Clocks at_most) {
-  // A chip's alarm (a block that ends, a timer of the FM chip) is a deadline of its own; the timer's
+  // A chip's alarm (the card's next DMA sample, a timer of the FM chip) is a deadline of its own: while a
+  // transfer plays, a rest lasts a sample at most, so the music never waits for a key. The timer's
   // periods only count BIOS ticks, which catching up counts as well.
   if (const Clocks due = Time.NextDueBesides(Pit.PeriodEnd()); due != Clocks::max()) {
     at_most = std::min(at_most, std::max(due - Now(), Clocks::zero()));

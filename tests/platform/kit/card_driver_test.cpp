@@ -74,8 +74,8 @@ TEST(CardDriver, PlaysOnTheInterruptAndGivesBackWhatItTook) {
     kit.MixerStartOutput();
     EXPECT_TRUE(kit.Driver()->Running());
     EXPECT_NE(pc.Now(), before);
-    // The ring's next half is due, also before the first sound: a wait for a key keeps the machine going.
-    EXPECT_FALSE(pc.Pc.AtRest());
+    // The ring plays also before the first sound: a wait for a key rests until its next sample at most.
+    EXPECT_LT(pc.Pc.Time.NextDueBesides(pc.Pc.Pit.PeriodEnd()) - pc.Pc.Now(), ToClocks(1ms));
 
     // The timer service keeps the time of the sound the card has asked for.
     int calls = 0;
