@@ -164,7 +164,7 @@ std::optional<ScreenCell> PollListInput(Console& console, MouseKeys& mouse_keys,
     return std::nullopt;
   }
   if (!mouse_keys.MouseReleased(KeyLeft)) return std::nullopt;
-  return ScreenCell{.Column = mouse_keys.MouseX() / 8 + 1, .Row = mouse_keys.MouseY() / 8 + 1};
+  return ScreenCell{.Column = PixelToCell(mouse_keys.MouseX()), .Row = PixelToCell(mouse_keys.MouseY())};
 }
 
 void Dialogs::ListMouse(KeyCode& last_key) {

@@ -165,7 +165,7 @@ void Menus::MenuMouse(Run& run, uint8_t& selected) {
     run.Key = KeyEsc;
   } else if (mouse_keys_.MouseReleased(KeyLeft)) {
     // Cells from 1; the frame lies one cell around the window.
-    const int column = mouse_keys_.MouseX() / 8 + 1, row = mouse_keys_.MouseY() / 8 + 1;
+    const int column = PixelToCell(mouse_keys_.MouseX()), row = PixelToCell(mouse_keys_.MouseY());
     const ConsoleWindow& window = console_.Window();
     const int left = window.Left + 1, top = window.Top + 1, right = window.Right + 1,
               bottom = window.Bottom + 1;

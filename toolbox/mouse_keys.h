@@ -61,8 +61,9 @@ constexpr size_t HotSpotCount = 200;
 // Numbered from 1: element 0 is not used.
 using HotSpotList = std::array<HotSpot, HotSpotCount + 1>;
 
-// A 1-based text column or row as a mouse pixel coordinate.
+// A 1-based text column or row as a mouse pixel coordinate, and back: the cell that holds a pixel.
 constexpr uint16_t CellToPixel(uint8_t n) { return static_cast<uint16_t>((n - 1) * 8); }
+constexpr int PixelToCell(uint16_t pixel) { return pixel / 8 + 1; }
 
 void SetHotSpot(HotSpotList& spots, uint8_t index, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                 KeyCode key);

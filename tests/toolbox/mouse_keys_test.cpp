@@ -152,6 +152,11 @@ TEST_F(NoMouseTest, AWaitAfterTheLastKeyEndsTheProgram) {
 TEST(CellToPixelTest, CellsAreEightPixels) {
   EXPECT_EQ(CellToPixel(1), 0);
   EXPECT_EQ(CellToPixel(80), 632);
+  // Every pixel of a cell leads back to it.
+  for (const uint8_t cell : {1, 2, 80}) {
+    EXPECT_EQ(PixelToCell(CellToPixel(cell)), cell);
+    EXPECT_EQ(PixelToCell(CellToPixel(cell) + 7), cell);
+  }
 }
 
 }  // namespace
