@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tiny_module.h"
+#include "tests/support/tiny_mod.h"
 
 namespace sonvexa {
 namespace {
@@ -103,7 +103,7 @@ TEST(StalledTerminalTest, TheSongPlaysToItsEndWhileTheScreenWaits) {
   dir.Write(
       "suite/SONVEX.CFG",
       "Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nPC Speaker\r\n[Frequency]\r\n15000\r\n22000\r\n");
-  const std::vector<uint8_t> module = test::TinyModule();
+  const std::vector<uint8_t> module = testing::TinyMod();
   dir.Write("SONG.MOD", std::span<const uint8_t>(module));
 
   UnreadTerminal terminal(

@@ -12,24 +12,24 @@
 #include "platform/pc/bios_data.h"
 #include "platform/pc/video_bios.h"
 #include "tests/support/dos_on_temp_dir.h"
-#include "tiny_module.h"
+#include "tests/support/tiny_mod.h"
 #include "toolbox/str_util.h"
 
 namespace sonvexa {
 namespace {
 
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 
 constexpr std::string_view RawConfig =
     "Sonvexa v2.00 - Configuration\r\n\r\n[Device]\r\nRaw Sample File\r\n[Frequency]\r\n8000\r\n22000\r\n";
 
-class StandardPlayerTest : public testing::Test, protected test::DosOnTempDir {
+class StandardPlayerTest : public ::testing::Test, protected test::DosOnTempDir {
  protected:
   StandardPlayerTest() {
     Dir.Write("SUITE/SONVEX.000", "help\r\n");
     Dir.Write("SUITE/SONVEX.CFG", RawConfig);
     Dir.Write("TEMP/KEEP.TXT", "temporary files live here");
-    const std::vector<uint8_t> module = test::TinyModule();
+    const std::vector<uint8_t> module = testing::TinyMod();
     Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
     System.SetCurrentDrive(3);
     const uint16_t out = System.Create("D:\\STDOUT.TXT").Value;
@@ -147,7 +147,7 @@ TEST_F(StandardPlayerTest, TheKeysChangeWhatTheHeaderAndTheChannelViewShow) {
   const auto at = [&](int x, int y, size_t length) { return screen.substr((y - 1) * 80 + x - 1, length); };
   EXPECT_EQ(at(20, 1, 5), "Mem: ");
   EXPECT_EQ(at(72, 1, 6), "Stereo");
-  EXPECT_EQ(at(16, 3, 4), "tiny");
+  EXPECT_EQ(at(16, 3, 9), "tiny tune");
   EXPECT_EQ(at(16, 4, 8), "001/001/");
   EXPECT_EQ(at(16, 5, 23), "NoiseTracker/ProTracker");
   EXPECT_EQ(at(16, 6, 19), "#15:Raw Sample File");
@@ -162,7 +162,7 @@ TEST_F(StandardPlayerTest, TheKeysChangeWhatTheHeaderAndTheChannelViewShow) {
   EXPECT_EQ(attributes[6 * 80 + 15 + 5], 0x27);
   // The channel view: the sample that plays on channel 1, its gain; channel 2 greyed.
   EXPECT_EQ(at(4, 10, 2), "01");
-  EXPECT_EQ(at(7, 10, 6), "square");
+  EXPECT_EQ(at(7, 10, 12), "instrument 1");
   EXPECT_EQ(at(69, 10, 3), "072");
   EXPECT_EQ(at(69, 12, 3), "068");
   EXPECT_EQ(attributes[10 * 80 + 3], 0x18);
@@ -176,8 +176,13 @@ TEST_F(StandardPlayerTest, SampleDumpsAsStoredAndWithTheSignFlipped) {
   Host.Terminal.Type("D");
   Host.Terminal.Press(Key::Escape);
   EXPECT_EQ(Play(), 0);
-  EXPECT_EQ(stored, std::string(16, '\x40') + std::string(16, '\xC0'));
-  EXPECT_EQ(Dir.Read("TEMP/SONG.1"), std::string(16, '\xC0') + std::string(16, '\x40'));
+  std::string sample, flipped;
+  for (size_t n = 0; n < testing::TinySampleLength; ++n) {
+    sample += static_cast<char>(testing::TinySampleByte(1, n));
+    flipped += static_cast<char>(testing::TinySampleByte(1, n) ^ 0x80);
+  }
+  EXPECT_EQ(stored, sample);
+  EXPECT_EQ(Dir.Read("TEMP/SONG.1"), flipped);
   EXPECT_FALSE(Dir.Has("TEMP/SONG.2"));  // a sample without data gives no file
 }
 
@@ -204,7 +209,7 @@ TEST_F(StandardPlayerTest, MinishellCommandsAnswer) {
                                       "too few parameters", "first line", "second", "third", "last"}) {
     EXPECT_THAT(screen, HasSubstr(line));
   }
-  EXPECT_THAT(screen, testing::Not(HasSubstr("after")));
+  EXPECT_THAT(screen, ::testing::Not(HasSubstr("after")));
 }
 
 // A ZIP of one member whose header says 400 bytes packed from 1,000.
@@ -230,7 +235,7 @@ TEST_F(StandardPlayerTest, MinishellListsADirectoryAndTheMembersOfAnArchive) {
   Host.Terminal.Type("EXIT\r");
   Host.Terminal.Press(Key::Escape);
   EXPECT_EQ(Play(), 0);
-  const size_t module_size = test::TinyModule().size();
+  const size_t module_size = testing::TinyMod().size();
   EXPECT_THAT(screen, HasSubstr("Directory of *.MOD"));
   EXPECT_THAT(screen, HasSubstr("SONG.MOD       " + PadLeft(std::to_string(module_size), 10) + "  "));
   EXPECT_THAT(screen, HasSubstr("BIG.MOD        " + std::to_string(BigSize) + "  "));
@@ -254,7 +259,7 @@ TEST_F(StandardPlayerTest, NoSettingMakesItCrashOrHang) {
     test::DosOnTempDir machine;
     machine.Dir.Write("SUITE/SONVEX.000", "help\r\n");
     machine.Dir.Write("SUITE/SONVEX.CFG", "Sonvexa v2.00 - Configuration\r\n\r\n" + setting);
-    const std::vector<uint8_t> module = test::TinyModule();
+    const std::vector<uint8_t> module = testing::TinyMod();
     machine.Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
     machine.System.SetCurrentDrive(3);
     // Keys after a while of play: a fade-out, then Esc.
@@ -283,7 +288,7 @@ TEST_F(StandardPlayerTest, TheLowerAreaEndsAtTheLastRowOfEachHeight) {
     test::DosOnTempDir machine;
     machine.Dir.Write("SUITE/SONVEX.000", "help\r\n");
     machine.Dir.Write("SUITE/SONVEX.CFG", RawConfig);
-    const std::vector<uint8_t> module = test::TinyModule();
+    const std::vector<uint8_t> module = testing::TinyMod();
     machine.Dir.Write("SONG.MOD", std::span<const uint8_t>(module));
     machine.System.SetCurrentDrive(3);
     const auto cell = [&](int column, int row, int offset) {
