@@ -24,7 +24,7 @@ bool KeyWaiting(Machine& machine) {
   };
   take_input();
   if (!BufferHoldsKey(machine)) {
-    machine.Idle();
+    machine.Idle(Machine::SliceLength);
     take_input();
   }
   return BufferHoldsKey(machine);

@@ -116,10 +116,10 @@ uint16_t KeyboardBios::ReadKey() {
   }
 }
 
-std::optional<uint16_t> KeyboardBios::PeekKey() {
+std::optional<uint16_t> KeyboardBios::PeekKey(Clocks at_most) {
   Pump();
   if (Empty()) {
-    machine_.Idle();
+    machine_.Idle(at_most);
     Pump();
   }
   if (Empty()) return std::nullopt;
@@ -132,7 +132,8 @@ void KeyboardBios::Call(RegisterSet& regs) {
     case 0x10: regs.AX = ReadKey(); break;
     case 0x01:
     case 0x11:
-      if (const std::optional<uint16_t> word = PeekKey()) {
+      // A program may look between pieces of work: the look idles a slice at most.
+      if (const std::optional<uint16_t> word = PeekKey(Machine::SliceLength)) {
         regs.AX = *word;
         regs.SetZero(false);
       } else {

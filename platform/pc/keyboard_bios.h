@@ -29,8 +29,10 @@ class KeyboardBios {
   // Waits for a key and takes it. After the end of input there is none to wait for: the program ends
   // with exit code 255.
   uint16_t ReadKey();
-  // The key that waits, left in the buffer. An empty poll lets the machine idle for a slice.
-  std::optional<uint16_t> PeekKey();
+  // The key that waits, left in the buffer. An empty look lets the machine idle for `at_most`: a slice
+  // for a look between pieces of work, which go on also while the machine rests; Clocks::max() only
+  // for a loop that does nothing but wait for input, which then sleeps until input comes.
+  std::optional<uint16_t> PeekKey(Clocks at_most);
   uint8_t ShiftFlags() const { return machine_.Memory.Byte(bios_data::ShiftFlags); }
   bool NumLock() const { return Bit(ShiftFlags(), bios_data::NumLockBit); }
 

@@ -121,7 +121,9 @@ void Console::CheckForBreak(uint16_t word) {
 
 bool Console::KeyPressed() {
   if (pending_scan_) return true;
-  const std::optional<uint16_t> word = keyboard_.PeekKey();
+  // The suite's loops on this wait for a key or a click and do nothing else, so an idle program may
+  // sleep until input comes.
+  const std::optional<uint16_t> word = keyboard_.PeekKey(Clocks::max());
   if (word) CheckForBreak(*word);
   return word.has_value();
 }

@@ -60,6 +60,7 @@ class Console {
   int WhereY();
   void Write(std::string_view text);
 
+  // For a loop that waits for input: while the machine rests, an empty look sleeps until input comes.
   bool KeyPressed();
   // A character; an extended key gives 0 and then its scan code on the next call.
   uint8_t ReadKey();

@@ -53,5 +53,17 @@ TEST_F(DriveInfoTest, KeyStateSeesAKeyThatTheTerminalHoldsWithoutAnotherSlice) {
   EXPECT_EQ(Pc.Now(), before) << "the key was taken in before the machine ran on";
 }
 
+// The players' loops work between looks (a polled device, a listing): a look must not sleep until input
+// while nothing has sounded yet.
+TEST(KeyStateAtRestTest, AnEmptyLookIdlesASliceAtMost) {
+  test::KeyLaterClock clock;
+  Machine machine(clock);
+  machine.Quiet = [] { return true; };
+  constexpr int Looks = 3;
+  for (int look = 0; look < Looks; ++look) EXPECT_FALSE(KeyWaiting(machine));
+  EXPECT_THAT(clock.Sleeps, testing::Each(testing::Le(ToNanoseconds(Machine::SliceLength))));
+  EXPECT_LE(machine.Now(), Looks * Machine::SliceLength);
+}
+
 }  // namespace
 }  // namespace sonvexa

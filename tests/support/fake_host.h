@@ -1,6 +1,7 @@
 // A host that never waits, and keeps what the machine gives it for a test to look at.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -15,6 +16,20 @@ class FakeClock final : public HostClock {
  public:
   std::chrono::nanoseconds Lead(std::chrono::nanoseconds /*machine_time*/) override { return {}; }
   void Sleep(std::chrono::nanoseconds /*duration*/) override {}
+};
+
+// A host whose clock moves only while the machine sleeps, and on which a sleep without a limit ends with
+// a key ten seconds later. It keeps every sleep.
+struct KeyLaterClock final : HostClock {
+  static constexpr std::chrono::seconds KeyAfter{10};
+  std::chrono::nanoseconds Lead(std::chrono::nanoseconds machine_time) override { return machine_time - Now; }
+  void Sleep(std::chrono::nanoseconds duration) override {
+    Sleeps.push_back(duration);
+    Now += duration == std::chrono::nanoseconds::max() ? KeyAfter : duration;
+  }
+
+  std::chrono::nanoseconds Now{};
+  std::vector<std::chrono::nanoseconds> Sleeps;
 };
 
 // Keeps every sample that reaches it.

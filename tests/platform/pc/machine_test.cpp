@@ -106,18 +106,7 @@ TEST(MachinePaceTest, KeepsStepWithTheHost) {
   EXPECT_LE(lead_ms(), 40);
 }
 
-// A host on which a sleep without a limit ends with a key ten seconds later.
-struct KeyLaterClock final : HostClock {
-  static constexpr auto KeyAfter = 10s;
-  std::chrono::nanoseconds Lead(std::chrono::nanoseconds machine_time) override { return machine_time - Now; }
-  void Sleep(std::chrono::nanoseconds duration) override {
-    Sleeps.push_back(duration);
-    Now += duration == std::chrono::nanoseconds::max() ? KeyAfter : duration;
-  }
-
-  std::chrono::nanoseconds Now{};
-  std::vector<std::chrono::nanoseconds> Sleeps;
-};
+using test::KeyLaterClock;
 
 TEST(MachineRestTest, AQuietWaitSleepsUntilInputAndThenCatchesUp) {
   enum class Client : uint8_t { None, TimerHook, BusyHook, Sound };

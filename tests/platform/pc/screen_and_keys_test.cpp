@@ -107,7 +107,7 @@ TEST_F(ScreenAndKeysTest, AfterTheEndOfInputAPollFindsNoneAndAReadEndsTheProgram
   terminal_.Type("q");
   terminal_.Ended = true;
   EXPECT_EQ(keyboard_.ReadKey(), 0x1071);
-  EXPECT_FALSE(keyboard_.PeekKey());
+  EXPECT_FALSE(keyboard_.PeekKey(Machine::SliceLength));
   try {
     keyboard_.ReadKey();
     FAIL();
@@ -158,6 +158,27 @@ TEST_F(ScreenAndKeysTest, TheFullScreenStartsWithTheFirstWriteIntoVideoMemory) {
   screen_.EndFullScreen();
   EXPECT_EQ(terminal_.ScreenEnds, 1);
   EXPECT_FALSE(screen_.FullScreen());
+}
+
+// A program may look between pieces of work, so a look idles a slice at most also while the machine rests;
+// only a loop that does nothing but wait asks to sleep until input.
+TEST(KeyLookAtRestTest, ALookIdlesASliceAtMostUnlessItAsksToWait) {
+  test::KeyLaterClock clock;
+  test::FakeTerminal terminal;
+  Machine machine(clock);
+  machine.Quiet = [] { return true; };
+  MouseDriver mouse(machine, true);
+  KeyboardBios keyboard(machine, terminal, mouse);
+  RegisterSet regs;
+  regs.SetAH(0x01);
+  machine.Interrupt(KeyboardVector, regs);
+  EXPECT_TRUE(regs.Zero());
+  EXPECT_FALSE(keyboard.PeekKey(Machine::SliceLength));
+  EXPECT_THAT(clock.Sleeps, testing::Each(testing::Le(ToNanoseconds(Machine::SliceLength))));
+  EXPECT_LE(machine.Now(), 2 * Machine::SliceLength);
+
+  EXPECT_FALSE(keyboard.PeekKey(Clocks::max()));
+  EXPECT_EQ(clock.Sleeps.back(), std::chrono::nanoseconds::max());
 }
 
 // A host on which a sleep without a limit ends with a key a few seconds later. It notes what the terminal
