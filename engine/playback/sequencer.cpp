@@ -187,14 +187,21 @@ void Sequencer::PlayerTick(ModuleObject& module) {
   }
 
   TempoAccumulator = static_cast<uint16_t>(TempoAccumulator + SongTempo);
-  const auto ticks = static_cast<uint8_t>(TickCounter + TempoAccumulator / TempoDivisor);
+  const int added = TempoAccumulator / TempoDivisor;
+  const auto ticks = static_cast<uint8_t>(TickCounter + added);
   if (ticks != TickCounter) TempoAccumulator %= TempoDivisor;
   TickCounter = ticks;
 
   if (TickCounter >= row_record_.Speed) {
+    // Above tempo 125 a buffer can add two ticks and so run past the row's last one. Those ticks go to
+    // the next row through the accumulator, which keeps the tempo right at speeds that it does not divide
+    // evenly; the row still starts at tick 0. At most a row a buffer can start, so no more than its
+    // speed less one tick is carried.
+    const int past = std::min({TickCounter - row_record_.Speed, added - 1, row_record_.Speed - 1});
     ProcessRow(module);
     if (!IsPlaying) return;  // the song has ended
     TickCounter = 0;
+    if (past > 0) TempoAccumulator = static_cast<uint16_t>(TempoAccumulator + past * TempoDivisor);
   }
 
   LowerRateAfterUnderruns();

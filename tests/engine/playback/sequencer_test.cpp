@@ -136,6 +136,31 @@ TEST_F(SequencerTest, TempoDecidesHowManyBuffersARowLasts) {
   EXPECT_EQ(sequencer_.CurrentRowRecord->Row - before, 12);  // a row every 5 buffers
 }
 
+TEST_F(SequencerTest, TicksPastARowsEndGoToTheNextRow) {
+  MakeSong(4);
+  Start();
+  const auto played_rows = [this](int buffers) {
+    const auto at = [this] {
+      return (sequencer_.CurrentRowRecord->Order - 1) * 64 + sequencer_.CurrentRowRecord->Row;
+    };
+    const int before = at();
+    Rows(buffers);
+    return at() - before;
+  };
+  // Tempo 150 is 6 ticks in 5 buffers: at speed 5 that makes 6 rows in 25 buffers, some of 4 buffers
+  // and some of 5, never all of 5.
+  sequencer_.SongTempo = 150;
+  sequencer_.SongSpeed = 5;
+  Rows(10);
+  EXPECT_EQ(played_rows(100), 24);
+  // A tempo that asks for more than a row a buffer gets one a buffer, and carries no debt.
+  sequencer_.SongTempo = 250;
+  sequencer_.SongSpeed = 1;
+  Rows(5);
+  EXPECT_EQ(played_rows(50), 50);
+  EXPECT_LT(sequencer_.TempoAccumulator, Sequencer::TempoDivisor);
+}
+
 TEST_F(SequencerTest, SongEndsAfterItsLastPositionUnlessItLoops) {
   module_.InitialSpeed = 1;
   MakeSong(2, 2);
