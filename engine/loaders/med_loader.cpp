@@ -27,6 +27,9 @@ constexpr size_t EntryVolume = 6;
 constexpr size_t BlockCount = 504;
 constexpr size_t SongLength = 506;
 constexpr size_t PlaySequence = 508;
+constexpr size_t DefaultTempo = 764;  // word
+constexpr size_t Flags2 = 768;        // bit 5: BPM mode; bits 0..4: rows a beat - 1
+constexpr size_t TicksPerRow = 769;
 constexpr size_t TrackVolumes = 770;
 constexpr size_t SampleCount = 787;
 
@@ -84,10 +87,51 @@ MedCell DecodeCell(ByteView cell, bool mmd1) {
   return {b0 & 0x3F, static_cast<uint8_t>(((b0 & 0xC0) >> 2) + HighNibble(b1)), LowNibble(b1), cell.Byte(2)};
 }
 
-// MED's commands are MOD's, but Fxx (tempo in MED) is dropped.
+// The tempo fields of the song record as the engine's speed and tempo. MED gives the tempo in one of two
+// ways. In BPM mode it counts beats a minute of (flags2 AND 1Fh) + 1 rows, timed as if at 6 ticks a row;
+// the engine's tempo counts beats of 4 rows in the same way, so BPM x rows a beat / 4 gives it. Otherwise
+// it is the old timer tempo: T ticks at 709,379 x T / 474,326 Hz (33 is about 50 Hz), and the engine's
+// tempo t ticks at 2t / 5 Hz. The values 1..10 there, kept for old SoundTracker songs, and 0 play at the
+// default 125. Both end up in the engine's range 1..255.
+struct MedTiming {
+  uint8_t Speed;
+  uint8_t Tempo;
+};
+
+MedTiming TimingOf(ByteView song) {
+  constexpr int DefaultSpeed = 6;
+  constexpr int DefaultEngineTempo = 125;
+  constexpr int MaxSpeed = 48;
+  constexpr int MaxEngineTempo = 255;
+  constexpr uint32_t CiaClock = 709'379;        // Hz
+  constexpr uint32_t TimerTempoBase = 474'326;  // timer clocks a tick at tempo 1
+  constexpr int LastSoundTrackerTempo = 10;
+
+  const int ticks = song.Byte(TicksPerRow);
+  const uint32_t tempo = song.BigWord(DefaultTempo);
+  const uint8_t flags2 = song.Byte(Flags2);
+  uint32_t engine_tempo = DefaultEngineTempo;
+  if (Bit(flags2, 5)) {
+    const uint32_t rows_a_beat = (flags2 & 0x1F) + 1;
+    if (tempo > 0) engine_tempo = (tempo * rows_a_beat + 2) / 4;
+  } else if (tempo > LastSoundTrackerTempo) {
+    constexpr uint64_t Divisor = uint64_t{TimerTempoBase} * 2;
+    engine_tempo = static_cast<uint32_t>((uint64_t{tempo} * CiaClock * 5 + Divisor / 2) / Divisor);
+  }
+  return {.Speed = static_cast<uint8_t>(ticks == 0 ? DefaultSpeed : std::min(ticks, MaxSpeed)),
+          .Tempo = static_cast<uint8_t>(std::clamp<uint32_t>(engine_tempo, 1, MaxEngineTempo))};
+}
+
+// MED's commands are MOD's with these differences: 09xx sets the ticks a row (MED allows 1..32), 0Dxy is
+// a volume slide like Axy, and Fxx (tempo and MED's own controls) is dropped.
 Command MedCommand(uint8_t command, uint8_t x) {
-  if (command == 0xF) return {};
-  return ModCommand(command, x);
+  constexpr uint8_t MaxSpeed = 48;  // above it the engine's speed code sets the tempo
+  switch (command) {
+    case 0x9: return x >= 1 && x <= MaxSpeed ? Command{Effect::SetSpeed, x} : Command{};
+    case 0xD: return {Effect::VolumeSlide, x};
+    case 0xF: return {};
+    default: return ModCommand(command, x);
+  }
 }
 
 void ReadMedSamples(ModuleObject& module, Stream& stream, ByteView song, ByteView file_header,
@@ -203,8 +247,9 @@ void LoadMed(ModuleObject& module, Stream& stream, ByteView /*header*/) {
   module.RestartPosition = 1;
   for (int c = 0; c < MaxChannels; ++c) module.Settings().ChannelGain[c] = song.Byte(TrackVolumes + c);
   module.ChannelCount = 0;
-  module.InitialSpeed = 6;
-  module.InitialTempo = 125;
+  const MedTiming timing = TimingOf(song);
+  module.InitialSpeed = timing.Speed;
+  module.InitialTempo = timing.Tempo;
 
   ReadMedSamples(module, stream, song, file_header, instrument_table);
   if (module.ErrorCode > LoadError::Loaded) return;

@@ -329,6 +329,7 @@ std::vector<uint8_t> MakeMed(const MedFixture& f) {
       .BigWord(static_cast<uint16_t>(f.Blocks.size()))
       .BigWord(static_cast<uint16_t>(f.Orders.size()));
   for (const uint8_t order : f.Orders) bytes.Byte(order);
+  bytes.At(Song + 764).BigWord(f.Tempo).At(Song + 768).Byte(f.Flags2).Byte(f.TicksPerRow);
   bytes.At(Song + 770);
   for (const uint8_t volume : f.TrackVolumes) bytes.Byte(volume);
   bytes.At(Song + 787).Byte(static_cast<uint8_t>(f.Samples.size()));

@@ -127,6 +127,9 @@ struct MedFixture {
                                      {.Name = "synth"}};
   std::vector<int16_t> SampleTypes{0, -1};
   std::vector<uint8_t> TrackVolumes{64, 60, 50, 40};
+  uint16_t Tempo = 0;  // the song's tempo fields; zeros leave the defaults
+  uint8_t Flags2 = 0;
+  uint8_t TicksPerRow = 0;
   bool Expansion = true;
   uint32_t ExpansionOffset = 0;  // when not 0, put there in place of where it belongs
   std::vector<FixtureCell> Cells{{.Row = 0, .Channel = 1, .Note = 1, .Instrument = 1, .Command = 0xD}};

@@ -125,14 +125,15 @@ struct RawPlayer {
   }
 };
 
-// Figures that follow a timing rule which the engine has since corrected: ticks past a row's end lost above
-// tempo 125. These files must
+// Figures that follow timing rules which the engine has since corrected: MED modules played at speed 6 and
+// tempo 125 whatever their song says, and ticks past a row's end lost above tempo 125. These files must
 // still play their 20 seconds, and must differ from the figures until those are made afresh.
 struct Superseded {
   std::string_view File;
   std::string_view Why;
 };
-constexpr std::array<Superseded, 1> SupersededFigures{{
+constexpr std::array<Superseded, 2> SupersededFigures{{
+    {"JARRE.MED", "its song's speed 8 and timer tempo 33, its 09 speed and 0D volume slides"},
     {"DATAJACK.S3M", "tempo 128 at speed 3: the ticks past a row's end"},
 }};
 
