@@ -46,6 +46,8 @@ void Launcher::ChooseDevice() {
   TextUi& ui = units_.Ui;
   SoundOutput& output = units_.Output;
   OwnedArray items(units_.Arrays, ChooserRows, 50);
+  // Detection looks where the settings say now: the dialogs change them in `Config`.
+  output.ChangeSettings(DeviceSettingsOf(Config, output.Settings));
   for (uint16_t n = 1; n <= ChooserRows; ++n) {
     const bool card = n > output.DeviceCount();
     OutputDevice* device = card ? nullptr : output.DeviceByNumber(n);
@@ -104,7 +106,7 @@ void Launcher::SbPortDialog() {
 uint16_t Launcher::MixerPort() {
   if (Config.SbBasePort < DeviceSettings::SearchSbPort) return Config.SbBasePort;
   SoundOutput& output = units_.Output;
-  output.Settings.SbBasePort = Config.SbBasePort;
+  output.ChangeSettings(DeviceSettingsOf(Config, output.Settings));
   return output.Sb.DetectSbBase() ? output.Settings.SbBasePort : Config.SbBasePort;
 }
 

@@ -13,6 +13,16 @@ PlayerConfig AdvancedPlayerDefaults() {
   return config;
 }
 
+DeviceSettings DeviceSettingsOf(const PlayerConfig& config, DeviceSettings devices) {
+  devices.CovoxLeftPort = config.CovoxLeftPort;
+  devices.CovoxRightPort = config.CovoxRightPort;
+  devices.CovoxMonoPort = config.CovoxLeftPort;
+  devices.SbBasePort = config.SbBasePort;
+  devices.SbIrq = config.SbIrq;
+  devices.SbDma = config.SbDma;
+  return devices;
+}
+
 void DeriveDeviceNumber(PlayerConfig& config, std::span<const std::string_view> engine_device_names) {
   for (size_t i = 0; i < engine_device_names.size() && i < EngineDeviceCount; ++i) {
     if (config.DeviceName == engine_device_names[i]) config.DeviceNumber = static_cast<uint16_t>(i + 1);

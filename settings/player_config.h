@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/output/device_settings.h"
+
 namespace sonvexa {
 
 namespace player_mode {
@@ -61,6 +63,10 @@ constexpr uint16_t EngineDeviceCount = 15;
 constexpr std::array<std::string_view, 6> SoundCardNames = {
     "Pro Audio Spectrum Plus", "Pro Audio Spectrum 16", "SoundBlaster ASP 16",
     "Aria Sound Card",         "Windows Sound System",  "Gravis UltraSound"};
+
+// `devices` with the card's port, IRQ and DMA and the Covox ports that `config` holds; the mono Covox is
+// the left one. The rest of `devices` stays as it is.
+DeviceSettings DeviceSettingsOf(const PlayerConfig& config, DeviceSettings devices);
 
 // Sets `DeviceNumber` from `DeviceName`, compared exactly: the engine's devices (their names in list
 // order) first, then the sound cards. A name that matches none leaves the number as it was.

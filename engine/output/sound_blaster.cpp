@@ -96,6 +96,8 @@ uint8_t SoundBlaster::MixerRegRead(uint8_t reg) {
   return pc_.In(MixerDataPort());
 }
 
+void SoundBlaster::ForgetCard() { SbFound = SpeakerOn = MixerPresent = IsSbProFlag = IsSb16Flag = false; }
+
 bool SoundBlaster::DetectSbBase() {
   if (SpeakerOn) return true;
   if (SbFound) {

@@ -40,6 +40,8 @@ class SoundBlaster {
 
   // Finds the card at `SbBasePort`, or searches 210h to 280h and stores the port found there.
   bool DetectSbBase();
+  // Lets detection start again as at first, for a card that may now sit elsewhere.
+  void ForgetCard();
   void SbSpeakerOn();
   void SbSpeakerOff();
   void ReadDspVersion();

@@ -109,4 +109,12 @@ void SoundOutput::AllocDmaRing(HeapManager& heap) {
   Dma.TakeRing(heap);
 }
 
+void SoundOutput::ChangeSettings(const DeviceSettings& settings) {
+  if (settings.SbBasePort != Settings.SbBasePort || settings.SbIrq != Settings.SbIrq ||
+      settings.SbDma != Settings.SbDma) {
+    Sb.ForgetCard();
+  }
+  Settings = settings;
+}
+
 }  // namespace sonvexa

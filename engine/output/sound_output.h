@@ -65,6 +65,10 @@ class SoundOutput {
   // of the program. No room for it is a heap overflow.
   void AllocDmaRing(HeapManager& heap);
 
+  // Takes settings that may have changed since the devices were last detected, while no output runs.
+  // A card found at another port, IRQ or DMA is looked for anew.
+  void ChangeSettings(const DeviceSettings& settings);
+
   uint16_t RequestedRate = StartRate;
   DeviceSettings Settings;
   OutputTimer Timer;

@@ -85,13 +85,7 @@ void StandardPlayer::ReadConfig() {
   settings_.SpatialSound = config_.SpatialSound;
   settings_.LowQuality = config_.LowQuality;
   sequencer_.LoopModule = config_.LoopModule;
-  DeviceSettings& devices = output_.Settings;
-  devices.CovoxLeftPort = config_.CovoxLeftPort;
-  devices.CovoxRightPort = config_.CovoxRightPort;
-  devices.CovoxMonoPort = config_.CovoxLeftPort;
-  devices.SbBasePort = config_.SbBasePort;
-  devices.SbIrq = config_.SbIrq;
-  devices.SbDma = config_.SbDma;
+  output_.Settings = DeviceSettingsOf(config_, output_.Settings);
   // The header shows the number of the device that the file names exactly.
   for (uint16_t n = 1; read && n <= output_.DeviceCount(); ++n) {
     if (output_.DeviceByNumber(n)->GetName() == config_.DeviceName) device_number_ = n;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/pc/bios_data.h"
+#include "platform/sound/sound_system.h"
 #include "tests/support/dos_on_temp_dir.h"
 
 namespace sonvexa {
@@ -354,6 +355,62 @@ TEST_F(LauncherTest, TheDeviceChooserOffersWhatTheModeCanPlay) {
   EXPECT_FALSE(classic[20]);  // Gravis UltraSound
   for (int entry = 1; entry <= 21; ++entry) EXPECT_EQ(edit[entry - 1], entry == 7) << entry;
   EXPECT_NE(Dir.Read("SONVEX.CFG").find("[Device]\r\nSoundBlaster ASP 16\r\n"), std::string::npos);
+}
+
+// The chooser looks for the card where the settings put it: at the port of the file, and at the port
+// that the Sound Blaster dialog has stepped to since, also after a card was found elsewhere.
+TEST_F(LauncherTest, TheDeviceChooserLooksForTheCardAtTheSetPort) {
+  const struct {
+    uint16_t Port;  // in the file
+    int Steps;      // of the dialog's port entry
+    bool Before, After;
+  } cases[] = {{0x240, 4, false, true}, {0x220, 1, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Port);
+    test::DosOnTempDir pc;
+    const SoundSystem card(pc.Pc, pc.Host.Sound, SoundCard::SbPro);  // at 220h
+    pc.Dir.Write("SONVEX.000", Dir.Read("SONVEX.000"));
+    pc.Dir.Write("SONVEX.CFG", "Sonvexa v2.00 - Configuration\r\n\r\n[SoundBlaster]\r\n" +
+                                   std::to_string(c.Port) + "\r\n7\r\n1\r\n");
+    test::FakeTerminal& terminal = pc.Host.Terminal;
+    terminal.Ready = [&] {
+      return pc.Pc.Memory.Word(bios_data::KeyBufferHead) == pc.Pc.Memory.Word(bios_data::KeyBufferTail);
+    };
+    // Entry 7, "SoundBlaster", on row 8 from column 44; 17h marks one that cannot be chosen.
+    std::vector<bool> offered;
+    bool showing = false;
+    terminal.OnPoll = [&] {
+      std::string screen;
+      for (int i = 0; i < 80 * 25; ++i)
+        screen += static_cast<char>(pc.Pc.Memory.Byte(FarPtr{0xB800, 0} + i * 2));
+      const bool shown = screen.find("Gravis UltraSound") != std::string::npos;
+      if (shown && !showing)
+        offered.push_back(pc.Pc.Memory.Byte(FarPtr{0xB800, 0} + (7 * 80 + 43) * 2 + 1) != 0x17);
+      showing = shown;
+    };
+    const auto open_menu_entry = [&](char menu, int entry) {
+      terminal.Input.emplace_back(
+          TerminalKey{.Char = static_cast<uint8_t>(menu), .Modifiers = key_modifier::Alt});
+      for (int down = 1; down < entry; ++down) terminal.Press(Key::Down);
+      terminal.Press(Key::Enter);
+    };
+    terminal.Press(Key::Enter);  // the welcome box
+    open_menu_entry('f', 3);     // the chooser
+    terminal.Press(Key::Escape);
+    terminal.Press(Key::Escape);  // the File menu
+    open_menu_entry('d', 3);      // the Sound Blaster settings
+    for (int step = 0; step < c.Steps; ++step) terminal.Press(Key::Enter);
+    terminal.Press(Key::Escape);
+    terminal.Press(Key::Escape);  // the Devices menu, which writes the file
+    open_menu_entry('f', 3);
+    terminal.Press(Key::Escape);
+    terminal.Press(Key::Escape);
+    terminal.Press(Key::Escape);  // the launcher
+    sonvexa::Host host = pc.Host.Interfaces();
+    Runtime runtime(host, pc.Pc, pc.System, {.ProgramPath = "D:\\LAUNCHER", .Environment = {"TMP=D:\\"}});
+    EXPECT_EQ(runtime.Run([](Runtime& rt) { Launcher(rt).Main(); }), 0);
+    EXPECT_EQ(offered, (std::vector<bool>{c.Before, c.After}));
+  }
 }
 
 // A catalogue record: four texts, each a length byte and its characters in a field of its own size.
