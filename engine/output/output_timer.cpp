@@ -106,11 +106,7 @@ void OutputTimer::AdvanceBiosClock() {
   }
 }
 
-void OutputTimer::SetPitDivisor(uint16_t divisor) {
-  pc_.Out(pit::ControlPort, pit::Channel0SquareWave);
-  pc_.Out(pit::Channel0Port, LowByte(divisor));
-  pc_.Out(pit::Channel0Port, HighByte(divisor));
-}
+void OutputTimer::SetPitDivisor(uint16_t divisor) { pit::LoadChannel0(pc_, divisor); }
 
 void OutputTimer::ChainOldTimer() {
   // Entered as an interrupt: the BIOS handler acknowledges the interrupt controller itself.

@@ -80,10 +80,6 @@ constexpr uint32_t BiosDivisor = 0x10000;
 constexpr uint32_t SegmentEnd = 0x10000;
 constexpr int MaxDeltaBytes = 4;
 
-constexpr uint16_t TimerCommandPort = 0x43;
-constexpr uint16_t TimerChannel0Port = 0x40;
-constexpr uint8_t Channel0SquareWave = 0x36;
-
 // The F-number and block of a pitch in 1/128 semitones, MIDI note 69 being 440 Hz.
 struct Frequency {
   uint16_t Number;
@@ -187,9 +183,7 @@ void FmDriver::OnTimer() {
 void FmDriver::SetTimer(uint32_t divisor) {
   divisor_ = divisor;
   InterruptsOff off(machine_);
-  machine_.Out(TimerCommandPort, Channel0SquareWave);
-  machine_.Out(TimerChannel0Port, LowByte(static_cast<uint16_t>(divisor)));
-  machine_.Out(TimerChannel0Port, HighByte(static_cast<uint16_t>(divisor)));
+  pit::LoadChannel0(machine_, static_cast<uint16_t>(divisor));
 }
 
 // The chip needs a few microseconds after an index and more after data; reads of its status wait them.

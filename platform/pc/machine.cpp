@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/pc/bios_data.h"
+#include "platform/pc/bits.h"
 
 namespace sonvexa {
 namespace {
@@ -114,6 +115,12 @@ InterruptHook::InterruptHook(Machine& machine, uint8_t number, Routine::Body bod
       previous_(machine.Vector(number)),
       routine_(machine.Routines, std::move(body)) {
   machine_.SetVector(number_, routine_.Address());
+}
+
+void pit::LoadChannel0(Machine& machine, uint16_t divisor) {
+  machine.Out(ControlPort, Channel0SquareWave);
+  machine.Out(Channel0Port, LowByte(divisor));
+  machine.Out(Channel0Port, HighByte(divisor));
 }
 
 SliceHook::SliceHook(Machine& machine, std::function<void()> body, std::function<bool()> busy)

@@ -120,6 +120,12 @@ class Machine {
   Routine equipment_;
 };
 
+namespace pit {
+// Loads timer channel 0 through its ports, as a program does: a square wave of `divisor` clocks a period,
+// 0 standing for 65,536.
+void LoadChannel0(Machine& machine, uint16_t divisor);
+}  // namespace pit
+
 // Holds interrupts off for a scope, then leaves the flag as it found it.
 class InterruptsOff {
  public:

@@ -31,9 +31,6 @@ constexpr uint8_t FmResetFlags = 0x80;
 constexpr uint8_t FmStartTimer1 = 0x21;
 constexpr uint8_t FmTimer1Fired = 0xC0;
 
-constexpr uint16_t TimerCommandPort = 0x43;
-constexpr uint16_t TimerChannel0Port = 0x40;
-constexpr uint8_t Channel0SquareWave = 0x36;
 constexpr uint16_t BiosTimerDivisor = 0;
 constexpr uint8_t OnlyTimerIrq = 0xFE;
 
@@ -212,11 +209,7 @@ void SbAccess::WriteFmRegister(uint8_t reg, uint8_t value) {
   Delay(data_delay_);
 }
 
-void SbAccess::SetTimerDivisor(uint16_t divisor) {
-  machine_.Out(TimerCommandPort, Channel0SquareWave);
-  machine_.Out(TimerChannel0Port, LowByte(divisor));
-  machine_.Out(TimerChannel0Port, HighByte(divisor));
-}
+void SbAccess::SetTimerDivisor(uint16_t divisor) { pit::LoadChannel0(machine_, divisor); }
 
 uint16_t SbAccess::ScanSbInterrupt() {
   std::array<FarPtr, ProbeLines.size()> saved{};
