@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """A module player's figures in a real terminal: CPU share, memory, first sound and key to sound.
 
-    bench/player_figures.py SUITE_DIR MODULE [--seconds S] [--trials N] [--sound pipe|device]
+    bench/player_figures.py SUITE_DIR MODULE [--seconds S] [--trials N] [--sound pipe|device|server]
                             [--program SXPCLASS.OVL|SXPADV.OVL] [--busy N]
 
 Plays MODULE (an 8-channel module is the usual load) with the channel view on an 80x25 tmux window at
-22 kHz. The sound goes to a pipe: through SONVEXA_PCM, or through the audio device and its queue to SDL's
-disk driver. CPU share is the scheduler's count over S seconds of play, memory the resident set. First
+22 kHz. The sound goes to a pipe: through SONVEXA_PCM, through the audio device and its queue to SDL's
+disk driver, or through a stream of a PulseAudio server that the bench starts for itself (the programs'
+way to a desktop's sound) to its sink's recorder. CPU share is the scheduler's count over S seconds of play, memory the resident set. First
 sound is the time from the program's start to the first sample above -50 dBFS that is heard. A key is
 heard when, after the number keys of all channels are typed at once, the sound stops moving. Through the
 audio device, dropouts are the stretches of at least 1 ms of exact silence on both sides, up to the end of
 one of its buffers, while the CPU share is measured: the device plays silence when its queue has run dry.
+Through the server they are stretches of at least 5 ms of exact silence on both sides.
 With --busy N, N loops of this script's own keep cores busy the whole time.
 """
 
@@ -48,9 +50,9 @@ def mute_delay(sound, when):
 DEVICE_FRAMES = 512
 
 
-def dropouts(sound, first, last):
+def dropouts(sound, first, last, at_buffer_ends=True):
     """Stretches of at least 1 ms in frames [first, last) where both sides are exactly 0 up to the end of a
-    device buffer: (frame, ms)."""
+    device buffer, or of at least 5 ms anywhere: (frame, ms)."""
     found = []
     run = 0
     s = sound.samples
@@ -58,7 +60,8 @@ def dropouts(sound, first, last):
         if s[2 * f] == 0 and s[2 * f + 1] == 0:
             run += 1
             continue
-        if run >= RATE // 1000 and f % DEVICE_FRAMES == 0:
+        long_enough = run >= RATE // 1000 and f % DEVICE_FRAMES == 0 if at_buffer_ends else run >= RATE // 200
+        if long_enough:
             found.append((f - run, run * 1000 / RATE))
         run = 0
     return found
@@ -73,7 +76,7 @@ def main():
     parser.add_argument("--rate", type=int, default=22000)
     parser.add_argument("--device", default="SoundBlaster Pro (DMA)")
     parser.add_argument("--trials", type=int, default=5)
-    parser.add_argument("--sound", choices=("pipe", "device"), default="pipe")
+    parser.add_argument("--sound", choices=("pipe", "device", "server"), default="pipe")
     parser.add_argument("--program", default="SXPCLASS.OVL", help="SXPCLASS.OVL or SXPADV.OVL")
     parser.add_argument("--busy", type=int, default=0, help="cores kept busy while it runs")
     args = parser.parse_args()
@@ -92,8 +95,9 @@ def main():
             sys.exit("the playing screen never showed:\n" + term.screen())
         pid = term.pane_pid()
         started = place.started()
-        time.sleep(1)
-        first = place.listener.timeline().first_loud(100)
+        give_up = time.time() + 5
+        while (first := place.listener.timeline().first_loud(100)) is None and time.time() < give_up:
+            time.sleep(0.1)
         if first is None:
             sys.exit("no sound reached the pipe")
         first_sound = place.listener.timeline().time_of(first) - started
@@ -118,7 +122,9 @@ def main():
         time.sleep(0.5)
         sound = place.listener.timeline()
         muted = [d for w in presses if (d := mute_delay(sound, w)) is not None]
-        dropped = dropouts(sound, sound.frame_at(measured_from), sound.frame_at(measured_to))
+        dropped = dropouts(
+            sound, sound.frame_at(measured_from), sound.frame_at(measured_to), at_buffer_ends=args.sound == "device"
+        )
 
         print(f"load average at the end {load_average()}, {os.cpu_count()} cores, {args.busy} kept busy")
         print(f"{name}: {args.device} at {args.rate} Hz, channel view, 80x25 tmux, sound to the {args.sound}")
@@ -133,7 +139,7 @@ def main():
             return f"median {statistics.median(ms):.0f} ms, worst {ms[-1]:.0f} ms of {len(ms)}"
 
         print(f"mute keys heard:       {summary(muted)} (target 200 ms)")
-        if args.sound == "device":
+        if args.sound != "pipe":
             longest = max((ms for _, ms in dropped), default=0)
             print(f"dropouts in {args.seconds:.0f} s:      {len(dropped)}, longest {longest:.1f} ms")
     finally:

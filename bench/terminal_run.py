@@ -4,7 +4,8 @@ A program runs in a tmux window of a server of its own; its sound goes to a pipe
 noting when each piece arrives. From those arrivals follows when each sample is heard. Through
 SONVEXA_PCM a piece is heard from the moment it arrives or the previous one ends, whichever is later, so
 a piece that comes late shows as a gap. Through the audio device, SDL's disk driver writes each piece as
-it plays it, so a piece is heard when it arrives. CPU time and memory come from /proc.
+it plays it, so a piece is heard when it arrives; through a sound server of the bench's own, a recorder
+of its silent sink writes what the sink plays, 10 ms at a time. CPU time and memory come from /proc.
 """
 
 import array
@@ -212,6 +213,38 @@ def load_average():
         return f.read().split()[0]
 
 
+class SoundServer:
+    """A PulseAudio server of its own with a sink that plays to nowhere, and a recorder of that sink."""
+
+    def __init__(self, directory, fifo, listener):
+        self.runtime = os.path.join(directory, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "-L", "module-null-sink sink_name=bench rate=48000", "-L", "module-native-protocol-unix"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        give_up = time.time() + 5
+        while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+            if time.time() > give_up:
+                raise RuntimeError("the sound server did not start")
+            time.sleep(0.05)
+        with open(fifo, "wb") as out:
+            self.recorder = subprocess.Popen(
+                ["parec", "-d", "bench.monitor", "--rate=48000", "--channels=2", "--format=s16le",
+                 "--latency-msec=10"], env=env, stdout=out)
+        # A new server plays nothing for about two seconds; the program starts once the recorder hears it.
+        give_up = time.time() + 5
+        while not listener.pieces and time.time() < give_up:
+            time.sleep(0.05)
+        time.sleep(0.3)
+
+    def close(self):
+        for process in (self.recorder, self.server):
+            process.terminate()
+            process.wait()
+
+
 class Workplace:
     """A copy of the suite, a music folder, a temporary directory and a sound pipe, gone afterwards."""
 
@@ -229,10 +262,12 @@ class Workplace:
         # "pipe": the sound goes to the pipe through SONVEXA_PCM, and the machine keeps to the wall clock.
         # "device": it goes through the audio device, with its queue and its clock, to SDL's disk
         # driver, which writes each buffer to the pipe as a sound card would play it.
+        # "server": it goes to the sound server of its own, whose recorder writes to the pipe.
         self.sound = sound
         self.fifo = os.path.join(self.dir, "sound.pcm")
         os.mkfifo(self.fifo)
-        self.listener = Listener(self.fifo, paced_by_writer=sound == "device")
+        self.listener = Listener(self.fifo, paced_by_writer=sound != "pipe")
+        self.server = SoundServer(self.dir, self.fifo, self.listener) if sound == "server" else None
 
     def command(self, program, *arguments, stamp=True):
         """A shell line for tmux that notes the wall time, then starts `program` in the music folder."""
@@ -240,6 +275,9 @@ class Workplace:
         stamp_part = f"date +%s.%N > '{self.dir}/started'; " if stamp else ""
         if self.sound == "device":
             sound = f"SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='{self.fifo}'"
+            errors = f"2>'{self.dir}/stderr'"
+        elif self.sound == "server":
+            sound = f"XDG_RUNTIME_DIR='{self.server.runtime}'"
             errors = f"2>'{self.dir}/stderr'"
         else:
             sound = f"SONVEXA_PCM='{self.fifo}'"
@@ -254,6 +292,8 @@ class Workplace:
             return float(f.read())
 
     def close(self):
+        if self.server is not None:
+            self.server.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
