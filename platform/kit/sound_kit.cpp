@@ -345,6 +345,14 @@ KitModule* SoundKit::Load(std::span<const uint8_t> file, uint16_t options, bool 
 
   xmp_module_info info{};
   xmp_get_module_info(Context(module->context_), &info);
+  // A file cut short inside its samples leaves the library samples with a length and a loop but no
+  // data, and its invert-loop command then writes through the missing data. Such a sample is silent.
+  for (int s = 0; s < info.mod->smp; ++s) {
+    xmp_sample& sample = info.mod->xxs[s];
+    if (sample.data != nullptr) continue;
+    sample.len = sample.lps = sample.lpe = 0;
+    sample.flg = 0;
+  }
   if (amf) {
     for (size_t c = 0; c < amf->Pans.size() && c < static_cast<size_t>(info.mod->chn); ++c) {
       info.mod->xxc[c].pan = LibraryPan(amf->Pans[c]);

@@ -15,6 +15,8 @@ namespace {
 
 using sonvexa::testing::TinyMod;
 using sonvexa::testing::TinyModOptions;
+using sonvexa::testing::TinyPatternsAt;
+using sonvexa::testing::TinySampleLength;
 
 constexpr uint16_t Rate = 22000;
 
@@ -112,6 +114,39 @@ TEST(SoundKit, RefusesWhatItCannotRead) {
     EXPECT_EQ(module, nullptr);
     EXPECT_EQ(kit.ModuleLoadError, c.Error);
   }
+}
+
+// A file that ends inside its samples: instrument 2 claims 64 KB with a loop, and a note of it carries
+// the invert-loop command EFF. The library keeps the length of a sample whose data it could not read,
+// and a sample that long makes it play the file with the invert loop.
+TEST(SoundKit, PlaysAFileCutShortInsideItsSamples) {
+  TinyModOptions options = ShortSong();
+  options.SampledInstruments = 2;
+  std::vector<uint8_t> file = TinyMod(options);
+  uint8_t* second = &file[20 + 30];
+  second[22] = 0x80;  // 32,768 words
+  second[23] = 0x00;
+  second[26] = 0x00;  // a loop from word 16 over 1,024 words
+  second[27] = 0x10;
+  second[28] = 0x04;
+  second[29] = 0x00;
+  const uint8_t note[] = {0x01, 0xAC, 0x2E, 0xFF};  // C-2 of instrument 2, EFF
+  std::copy(std::begin(note), std::end(note), file.begin() + static_cast<ptrdiff_t>(TinyPatternsAt + 4 * 4));
+  file.resize(file.size() - TinySampleLength);
+
+  ExitChain exits;
+  SoundKit kit(exits, "sbpro");
+  ASSERT_EQ(kit.SoundSystemInit(nullptr, Rate, 2048, 0), init_result::Ok);
+  kit.MixerStartOutput();
+  KitModule* module = kit.ModuleLoad(file, 0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(module->Instruments[1].Length), 0U);
+  kit.MixerOpenChannels(module->Record.ChannelCount, 1, nullptr);
+  ASSERT_EQ(kit.PlayerStart(module, 1), 0);
+  std::vector<int16_t> frames(static_cast<size_t>(Rate) / 2 * 2);
+  kit.Render(frames);
+  EXPECT_TRUE(std::ranges::any_of(frames, [](int16_t sample) { return sample != 0; }));
+  kit.ModuleFree(module);
 }
 
 TEST(SoundKit, PlaysAndFollowsMuteVolumeAndPause) {
