@@ -98,7 +98,7 @@ PulseOut::~PulseOut() {
 }
 
 void PulseOut::Pump() {
-  // A round takes in what has come; a few cover the answers and requests of one slice.
+  // A round takes in what has come; a few cover the requests of one slice.
   constexpr int MostRounds = 8;
   for (int round = 0; round < MostRounds && pa_mainloop_iterate(loop_, 0, nullptr) > 0; ++round) {
   }

@@ -1,5 +1,5 @@
-// The sound written straight into a stream of the desktop's sound server (PulseAudio, or PipeWire
-// speaking its protocol). The machine's own slices write to it and ask where it plays, so no thread of
+// The sound written straight into a stream of the desktop's PulseAudio sound server, or of one that
+// speaks its protocol. The machine's own slices write to it and see how much it holds, so no thread of
 // ours wakes between them. Through a sound library's audio thread, which the server asks for data every
 // few milliseconds at this latency, the output cost more than the whole machine.
 #pragma once
