@@ -19,8 +19,8 @@ namespace sonvexa {
 class PulseOut final : public SoundOut {
  public:
   // How much sound the machine keeps queued at the server, with the output stage's 10 ms look-ahead. A
-  // slice adds 20 ms, so the queue runs between 15 and 35 ms, and the sound card holds 20 ms more.
-  static constexpr std::chrono::milliseconds Ahead{25};
+  // slice adds 20 ms, so the queue runs between 20 and 40 ms, and the sound card holds 20 ms more.
+  static constexpr std::chrono::milliseconds Ahead{30};
 
   // A playing stream on the server that the environment names, or empty when none answers within a
   // moment. Never starts a server.
