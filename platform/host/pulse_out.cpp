@@ -82,6 +82,10 @@ std::unique_ptr<PulseOut> PulseOut::Connect() {
   });
   if (!playing || pa_stream_get_state(stream) != PA_STREAM_READY) return nullptr;
   out->kept_ = pa_stream_get_buffer_attr(stream)->tlength;
+  // A server that keeps less than the machine queues (its 30 ms and a slice of 20 ms, less the output
+  // stage's 10 ms look-ahead) asks for nothing while it holds more, so its requests could not tell how
+  // much: the machine would run ahead. SDL2's device then plays the sound.
+  if (TimeOfBytes(out->kept_) < Ahead + milliseconds(10)) return nullptr;
   return out;
 }
 
