@@ -13,7 +13,8 @@ heard when, after the number keys of all channels are typed at once, the sound s
 audio device, dropouts are the stretches of at least 1 ms of exact silence on both sides, up to the end of
 one of its buffers, while the CPU share is measured: the device plays silence when its queue has run dry.
 Through the server they are stretches of at least 5 ms of exact silence on both sides.
-With --busy N, N loops of this script's own keep cores busy the whole time.
+With --busy N, N loops of this script's own keep cores busy the whole time. The server and its recorder
+come with `tools/install-packages bench`.
 """
 
 import argparse
