@@ -74,14 +74,19 @@ class PrivateServer {
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   // A stream on the server, once it answers; empty when it does not within a few seconds.
-  std::unique_ptr<PulseOut> Stream() const {
+  std::unique_ptr<PulseOut> Stream() {
     for (auto give_up = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < give_up;) {
       if (std::unique_ptr<PulseOut> out = PulseOut::Connect()) return out;
-      if (waitpid(server_, nullptr, WNOHANG) == server_) break;  // no server to be had here
+      if (waitpid(server_, nullptr, WNOHANG) == server_) {
+        server_ = -1;
+        break;
+      }
       std::this_thread::sleep_for(50ms);
     }
     return nullptr;
   }
+  // False when the server ended before it answered: one cannot run on this machine.
+  bool Running() const { return server_ > 0; }
 
  private:
   RuntimeFolder runtime_{fs::temp_directory_path() / ("sonvexa-pulse-" + std::to_string(getpid()))};
@@ -101,8 +106,9 @@ TEST(PulseOutTest, WithoutAServerThereIsNoStream) {
 // taken once the first 100 ms have gone.
 TEST(PulseOutTest, TheServersPaceHoldsTheMachineToTheSound) {
   if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0) GTEST_SKIP() << "no PulseAudio server here";
-  const PrivateServer server;
+  PrivateServer server;
   const std::unique_ptr<PulseOut> out = server.Stream();
+  if (out == nullptr && !server.Running()) GTEST_SKIP() << "a PulseAudio server does not run here";
   ASSERT_NE(out, nullptr);
 
   constexpr auto Slice = 20ms;
