@@ -15,9 +15,7 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-constexpr int BytesPerFrame = SoundOut::Channels * sizeof(int16_t);
 constexpr milliseconds LongestConnect{500};
-constexpr milliseconds LongestDrain{250};
 // The stream's latency asked of the server. It gives the sound card (60 - 2 * 10) / 2 = 20 ms of it and
 // keeps 40 ms of the stream itself, more than the machine ever queues, so that what it asks for always
 // tells how much it holds; it asks whenever 10 ms of room is free.
@@ -25,11 +23,11 @@ constexpr milliseconds Latency{60};
 constexpr milliseconds RoomToAsk{10};
 
 uint32_t BytesOf(milliseconds time) {
-  return static_cast<uint32_t>(time.count() * SoundOut::Rate / 1000 * BytesPerFrame);
+  return static_cast<uint32_t>(time.count() * SoundOut::Rate / 1000 * QueuedOutput::BytesPerFrame);
 }
 
 nanoseconds TimeOfBytes(int64_t bytes) {
-  return nanoseconds{bytes / BytesPerFrame * 1'000'000'000 / SoundOut::Rate};
+  return nanoseconds{bytes / QueuedOutput::BytesPerFrame * 1'000'000'000 / SoundOut::Rate};
 }
 
 // Runs the loop until `done`, for at most `longest`; false when time ran out or the loop failed.
@@ -108,8 +106,7 @@ void PulseOut::Pump() {
   }
 }
 
-void PulseOut::Play(std::span<const int16_t> samples, nanoseconds until) {
-  played_until_ = until;
+void PulseOut::Write(std::span<const int16_t> samples) {
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) return;
   pa_stream_write(stream_, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE);
   Pump();
@@ -117,18 +114,12 @@ void PulseOut::Play(std::span<const int16_t> samples, nanoseconds until) {
 
 // The server asks for data as it reads the stream, up to the length it keeps; what it has not asked for
 // is queued there. The sound card's own few milliseconds are not counted.
-std::optional<nanoseconds> PulseOut::Queued() const {
+std::optional<nanoseconds> PulseOut::Queued() {
+  Pump();
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) return std::nullopt;
   const size_t asked = pa_stream_writable_size(stream_);
   if (asked == static_cast<size_t>(-1)) return std::nullopt;
   return TimeOfBytes(static_cast<int64_t>(kept_) - static_cast<int64_t>(asked));
-}
-
-std::optional<nanoseconds> PulseOut::Lead(nanoseconds machine_time) {
-  Pump();
-  const std::optional<nanoseconds> queued = Queued();
-  if (!queued) return std::nullopt;
-  return machine_time - played_until_ + *queued - nanoseconds{Ahead};
 }
 
 void PulseOut::Drain() {

@@ -8,10 +8,9 @@
 namespace sonvexa {
 namespace {
 
-constexpr int BytesPerFrame = SoundOut::Channels * sizeof(int16_t);
-// The device's own buffer, about 11 ms: what it takes from the queue at a time.
+// The device's own buffer, about 11 ms: what it takes from the queue at a time. The queue's low point,
+// 20 ms, holds it with 9 ms to spare for a late wake-up.
 constexpr uint16_t DeviceFrames = 512;
-constexpr std::chrono::milliseconds LongestDrain{250};
 
 // The sound library that SDL2 tries first reports every failed look for a device on standard error, a
 // dozen lines on a host without one. Our own line says why there is no sound; its lines are not needed.
@@ -46,19 +45,13 @@ SdlAudio::~SdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::Play(std::span<const int16_t> samples, std::chrono::nanoseconds until) {
-  played_until_ = until;
+void SdlAudio::Write(std::span<const int16_t> samples) {
   SDL_QueueAudio(device_, samples.data(), static_cast<uint32_t>(samples.size_bytes()));
 }
 
-std::chrono::nanoseconds SdlAudio::Queued() const {
+std::optional<std::chrono::nanoseconds> SdlAudio::Queued() {
   const uint64_t frames = SDL_GetQueuedAudioSize(device_) / BytesPerFrame;
   return std::chrono::nanoseconds{frames * 1'000'000'000 / Rate};
-}
-
-std::optional<std::chrono::nanoseconds> SdlAudio::Lead(std::chrono::nanoseconds machine_time) {
-  // What is queued has not been heard; the machine is ahead by that, and by what it has run since.
-  return machine_time - played_until_ + Queued() - std::chrono::nanoseconds{Ahead};
 }
 
 void SdlAudio::Drain() {
